@@ -1,0 +1,91 @@
+// The exit screen: the only way the program ends. It saves, says goodbye in
+// the log and on screen, waits for a fresh input and closes everything.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/common_assets.h"
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/keys.h"
+#include "app/log.h"
+#include "app/screens.h"
+#include "app/setup.h"
+#include "render/controls.h"
+#include "render/draw_layer.h"
+#include "render/services.h"
+#include "render/text.h"
+
+namespace wf {
+
+namespace {
+
+struct FarewellLine {
+    int offset;
+    int r, g, b;
+    const char* text;
+};
+
+const FarewellLine kFarewell[] = {
+    {40, 255, 255, 180, "Why not take the next few minutes to hop back to the site"},
+    {80, 255, 255, 180, "where you found this game, and leave a comment."},
+    {130, 255, 255, 180, "Good or bad, every little helps."},
+    {180, 255, 210, 180, "There are so many wonderful homebrew communities"},
+    {220, 255, 210, 180, "and developers out there, who bring you hundreds"},
+    {260, 255, 210, 180, "of free games, every month."},
+    {320, 255, 255, 180, "Give a little back."},
+    {380, 180, 255, 255, "Feedback is King"},
+};
+
+// Any key or joystick input, mouse button 1 or 2, Alt+F4 or a close request.
+bool AnyInputActive() {
+    bool altF4 = KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT));
+    return ReadAnyInput() != 0 || MouseHeld(1) || MouseHeld(2) || altF4 || CloseRequested();
+}
+
+void WriteFrameLog() {
+    const std::string& path = CurrentLaunchOptions().frameLog;
+    if (path.empty()) return;
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "frames %lld\nms %lld\n", (long long)g_frameStats.frames, (long long)g_frameStats.totalMs);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+void ExitScreen() {
+    ShowPointer();
+    WriteSetup();
+
+    WriteLog("Closing Up");
+    WriteLog("");
+    WriteLog("Bye!");
+    WriteLog("");
+    WriteLog("Play again, soon!!");
+
+    BeginFrame(1);
+    DrawBackdrop();
+    DrawImageFrame(LogoImage, 256, 256, 0);
+    DrawImageFrame(SiteLogoImage, float(VirtualWidth - 256), 256, 0);
+    SelectFont(1, 6);
+    SetTint(180, 255, 255);
+    DrawTextAligned(VirtualWidth / 2, VirtualHeight / 2, "Thanks for Playing", 1, 1);
+    SelectFont(2, 5);
+    for (const FarewellLine& line : kFarewell) {
+        SetTint(float(line.r), float(line.g), float(line.b));
+        DrawTextAligned(40, VirtualHeight / 2 + line.offset, line.text, 0, 0);
+    }
+    Flip(-1);
+
+    for (int round = 0; round < 120 && AnyInputActive(); ++round) SleepMs(16);
+    while (!AnyInputActive()) {
+    }
+
+    WriteFrameLog();
+    CloseDisplay();
+    CloseLog();
+    plat::Stop();
+    std::exit(0);
+}
+
+}  // namespace wf

@@ -1,0 +1,158 @@
+// EndFrame: the one place where pacing, input sampling and presenting happen,
+// in a fixed order, for whichever screen owns the display.
+#include "app/frame.h"
+
+#include <malloc.h>
+
+#include <string>
+
+#include "app/common_assets.h"
+#include "app/globals.h"
+#include "app/keys.h"
+#include "app/screens.h"
+#include "app/setup.h"
+#include "render/draw_layer.h"
+#include "render/services.h"
+#include "render/text.h"
+
+namespace wf {
+
+FrameStats g_frameStats;
+int64_t LastCollectionBytes = 0;
+int64_t UsedMemoryBytes = 0;
+
+void ResetFrameState() {
+    g_frameStats = FrameStats{};
+    LastCollectionBytes = 0;
+    UsedMemoryBytes = 0;
+}
+
+namespace {
+
+void DrawScorePopups() {
+    if (ScorePopups.empty()) return;
+    SetFont(FixedFonts[3]);
+    size_t kept = 0;
+    for (size_t i = 0; i < ScorePopups.size(); ++i) {
+        ScorePopup p = ScorePopups[i];
+        p.tick -= 1;
+        p.y -= 0.25f;
+        SetColor(p.r, p.g, p.b);
+        SetAlpha(float(p.tick) / 120.0f);
+        DrawTextAligned(int(p.x - ScrollX), int(p.y - ScrollY), std::to_string(p.value), 1, 1);
+        if (p.tick > 0) ScorePopups[kept++] = p;
+    }
+    ScorePopups.resize(kept);
+    SetAlpha(1.0f);
+}
+
+// The framework owns its objects' lifetimes, so there is no collector to run;
+// the allocator's own figures stand in for "collected" and "used".
+void SampleMemory() {
+    struct mallinfo2 info = mallinfo2();
+    int64_t used = int64_t(info.uordblks);
+    LastCollectionBytes = UsedMemoryBytes > used ? UsedMemoryBytes - used : 0;
+    UsedMemoryBytes = used;
+}
+
+void DrawNotices() {
+    SetDrawScale(1.0f, 1.0f);
+    SetFont(FixedFonts[3]);
+    float y = float(VirtualHeight - 16);
+    size_t kept = 0;
+    for (size_t i = 0; i < NoticeList.size(); ++i) {
+        Notice& n = NoticeList[i];
+        n.tick += 1;
+        bool fresh = n.tick < 60;
+        if (fresh) SetColor(255, 255, 0);
+        else SetColor(0, 0, 0);
+        SetAlpha(0.7f);
+        DrawRect(0, y, float(MeasureText(n.txt)), float(Height()));
+        if (fresh) SetColor(0, 0, 0);
+        else SetColor(255, 255, 255);
+        SetAlpha(1.0f);
+        DrawString(n.txt, 0, y);
+        y -= 14;
+        if (n.tick < 180) {
+            if (kept != i) NoticeList[kept] = std::move(n);
+            ++kept;
+        }
+    }
+    NoticeList.resize(kept);
+}
+
+void PaceFrame() {
+    double due = double(LastFrameTime) - 2.0 + 1000.0 / double(TargetFps);
+    uint32_t now;
+    do {
+        SleepMs(1);
+        now = ClockMs();
+    } while (double(int(now)) < due);
+}
+
+}  // namespace
+
+int EndFrame(int drawPointer) {
+    int result = 0;
+    DrawScorePopups();
+
+    if (KeyPresses(VK_TAB)) {
+        OptionsVisible = 1 - OptionsVisible;
+        WriteSetup();
+    }
+    if (FrameParity == 1) SampleMemory();
+
+    if (FrameParity == 0 || Settings[SET_SLOW_SYSTEM] == 0) {
+        if (KeyPresses(VK_F11)) TakeScreenshot();
+        if (KeyHeld(VK_ESCAPE) && GameState == 1) {
+            GameState = 2;
+            uint32_t pausedAt = ClockMs();
+            result = PauseMenu();
+            GameState = 1;
+            GameStartTime += int(ClockMs() - pausedAt);
+        }
+    }
+
+    DrawOptions();
+
+    ResetRenderState();
+    SetDrawScale(1.5f, 1.5f);
+    SetFont(FixedFonts[1]);
+    if (KeyPresses(VK_F12)) OverlayVisible = 1 - OverlayVisible;
+    if (OverlayVisible == 1) DrawOverlay();
+
+    SetDrawScale(1.5f, 1.5f);
+    if (drawPointer == 1 || OptionsVisible == 1)
+        DrawImageFrame(IconStrip, float(MouseX + 12), float(MouseY + 12), 63);
+
+    PrevMouseX = MouseX;
+    PrevMouseY = MouseY;
+    MouseX = int(PointerX());
+    MouseY = int(PointerY());
+    MouseHitLeft = MouseClicks(1);
+    MouseHitRight = MouseClicks(2);
+
+    PaceFrame();
+    MusicTick();
+    DrawNotices();
+
+    if (!(Settings[SET_SLOW_SYSTEM] == 1 && FrameParity == 1)) Flip(0);
+
+    uint32_t now = ClockMs();
+    FrameTime = int(now - uint32_t(LastFrameTime));
+    // A frame can take 0 ms on a coarse clock; count it as 1 ms.
+    int divisor = FrameTime > 0 ? FrameTime : 1;
+    SmoothedFps = (1000 / divisor + 2 * SmoothedFps) / 3;
+    LastFrameTime = int(now);
+    FrameParity = 1 - FrameParity;
+    if (g_frameStats.clockAtFirst < 0) g_frameStats.clockAtFirst = now;
+    else {
+        ++g_frameStats.frames;
+        g_frameStats.totalMs += FrameTime;
+    }
+
+    if ((KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT))) || CloseRequested()) ExitScreen();
+    return result;
+}
+
+}  // namespace wf

@@ -1,0 +1,28 @@
+// The per-frame routine every screen ends its frames with, and the figures it
+// keeps about the frames it has seen.
+#pragma once
+
+#include <cstdint>
+
+namespace wf {
+
+// Shared end-of-frame work: pop-ups, options toggle, pause, overlay, pointer,
+// input sampling, pacing, notices, presenting, timing and the way out.
+// Returns the pause menu's result when it ran during this frame, else 0.
+int EndFrame(int drawPointer);
+
+// Frame timing kept for tools and tests that check the pacing.
+struct FrameStats {
+    int64_t frames = 0;
+    int64_t totalMs = 0;
+    int64_t clockAtFirst = -1;
+};
+extern FrameStats g_frameStats;
+
+// What the allocator reports every second frame, shown by the overlay.
+extern int64_t LastCollectionBytes;
+extern int64_t UsedMemoryBytes;
+
+void ResetFrameState();
+
+}  // namespace wf

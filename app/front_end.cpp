@@ -1,0 +1,45 @@
+// The title screen, for now: backdrop, title and start prompt. Escape leaves
+// for the exit screen, unless it is still held from a game that just ended.
+#include "app/common_assets.h"
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/keys.h"
+#include "app/screens.h"
+#include "render/controls.h"
+#include "render/draw_layer.h"
+#include "render/services.h"
+#include "render/text.h"
+
+namespace wf {
+
+int FrontEndDone = 0;
+
+namespace {
+int EscapeLatch = 0;
+}
+
+void ResetFrontEnd() {
+    FrontEndDone = 0;
+    EscapeLatch = 0;
+}
+
+void FrontEndFrame() {
+    BeginFrame(1);
+    ResetDrawState();
+    DrawBackdrop();
+
+    int centreX = VirtualWidth / 2;
+    SetTint(255, 255, 255, 1.0f);
+    SelectFont(3, 8);
+    DrawTextAligned(centreX, VirtualHeight / 3, std::string(GameTitle1) + " " + GameTitle2, 1, 1);
+    SetFont(FixedFonts[7]);
+    DrawTextAligned(centreX, VirtualHeight / 2, "Press Start (" + KeyName(Controls[10]) + ") To Begin", 1, 1);
+
+    EndFrame(1);
+
+    bool escape = KeyHeld(VK_ESCAPE) != 0;
+    if (escape && !EscapeLatch) FrontEndDone = 1;
+    if (!escape) EscapeLatch = 0;
+}
+
+}  // namespace wf

@@ -1,0 +1,40 @@
+// The screens that own the display in turn, and the hooks EndFrame calls on
+// the way: front end, pause menu, exit screen, options panel, overlay,
+// screenshots and the music tick.
+#pragma once
+
+#include <string>
+
+namespace wf {
+
+// ---- start-up and the main loop
+struct LaunchOptions {
+    bool headless = false;
+    std::string inputScript;
+    long long maxMs = -1;
+    std::string recordFile;
+    std::string frameLog;  // when set, the exit screen writes frame timing here
+};
+// Parses the command line; false (and a message in `error`) on a bad one.
+bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
+// The whole program: start-up, the front-end loop and the exit screen.
+int Main(const LaunchOptions& options);
+const LaunchOptions& CurrentLaunchOptions();
+
+// ---- front end
+void FrontEndFrame();
+void ResetFrontEnd();
+// 1 once Escape has asked to leave the front end.
+extern int FrontEndDone;
+
+// ---- pause menu and exit screen
+int PauseMenu();
+[[noreturn]] void ExitScreen();
+
+// ---- hooks of screens built later; each does nothing until then
+void TakeScreenshot();
+void DrawOptions();
+void DrawOverlay();
+void MusicTick();
+
+}  // namespace wf

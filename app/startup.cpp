@@ -1,0 +1,148 @@
+// Start-up in its fixed order, the front-end loop, and the command line.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/display_mode.h"
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/log.h"
+#include "app/screens.h"
+#include "app/setup.h"
+#include "render/controls.h"
+#include "render/services.h"
+#include "words/word_bank.h"
+
+namespace wf {
+
+namespace {
+const char* const kDashes = "----------------------------";
+
+void WriteBanner() {
+    WriteLog("Orlund's Weekforge Engine");
+    WriteLog(kDashes);
+    WriteLog("Week #" + std::to_string(WeekNumber));
+    WriteLog(kDashes);
+    WriteLog(WindowTitle());
+    WriteLog(kDashes);
+    WriteLog("");
+    WriteLog("Loading");
+}
+
+LaunchOptions g_launch;
+}  // namespace
+
+const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
+
+bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--input") {
+            if (!value(o.inputScript)) return false;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return false;
+        } else if (a == "--frame-log") {
+            if (!value(o.frameLog)) return false;
+        } else if (a == "--max-ms") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.maxMs = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || o.maxMs < 0) {
+                error = "--max-ms needs a number of milliseconds, not \"" + v + "\"";
+                return false;
+            }
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    if (o.headless && !o.recordFile.empty()) {
+        error = "--record needs the real window, not --headless";
+        return false;
+    }
+    if (!o.headless && (!o.inputScript.empty() || o.maxMs >= 0)) {
+        error = "--input and --max-ms need --headless";
+        return false;
+    }
+    return true;
+}
+
+int Main(const LaunchOptions& options) {
+    g_launch = options;
+    plat::StartOptions start;
+    start.backend = options.headless ? plat::Backend::Headless : plat::Backend::Real;
+    start.inputScript = options.inputScript;
+    start.maxMs = options.maxMs;
+    start.recordFile = options.recordFile;
+    if (!plat::Start(start)) {
+        if (options.headless)
+            std::fprintf(stderr, "zandrop: %s\n", plat::LastError().c_str());
+        else
+            std::fprintf(stderr,
+                         "zandrop: cannot open the game window: %s. Run it inside a desktop session, "
+                         "or without a display use: zandrop --headless --input FILE\n",
+                         plat::LastError().c_str());
+        return 2;
+    }
+
+    // 1-2: title, tables with their initial values, hidden system pointer.
+    plat::SetWindowTitle(WindowTitle());
+    ResetAppGlobals();
+    ResetFrameState();
+    HidePointer();
+    LastFrameTime = int(ClockMs());
+    // 3-4: joysticks, then the default controls and settings.
+    DiscoverJoysticks();
+    SetDefaultControls();
+    SetDefaultSettings();
+    // 6-7: the log, next to the settings in "Files/" (or here when it is missing).
+    plat::ChangeDir("Files/");
+    OpenLog("Debug.txt");
+    WriteBanner();
+    // 8-10: audio drivers, settings file, driver choice.
+    AudioDriverNames = plat::AudioDrivers();
+    if (AudioDriverNames.size() > 100) AudioDriverNames.resize(100);
+    ReadSetup();
+    ChooseAudioDriver();
+    // 11-12
+    WriteLog("\tRequested Resolution : " + std::to_string(Settings[SET_WIDTH]) + "x" +
+             std::to_string(Settings[SET_HEIGHT]));
+    WriteLog("\tSetup Loaded");
+    WriteLog("");
+    WriteLog("Grabbing Previous Scores");
+    WriteLog("");
+    plat::ChangeDir(GameFolderName());
+    // 13
+    LoadWordBankAtStartup();
+    // 14-15
+    uint32_t splashStart = ClockMs();
+    if (!ApplyDisplayMode()) {
+        std::fprintf(stderr, "zandrop: cannot open a %dx%d display: %s\n", DisplayWidth, DisplayHeight,
+                     plat::LastError().c_str());
+        CloseLog();
+        plat::Stop();
+        return 3;
+    }
+    // 16-19
+    StartMode = 0;
+    GameState = 0;
+    WriteLog("Finished Loading");
+    while (ClockMs() - splashStart < 2500) {
+    }
+    Difficulty = 1;
+
+    ResetFrontEnd();
+    while (!FrontEndDone) FrontEndFrame();
+    ExitScreen();
+}
+
+}  // namespace wf

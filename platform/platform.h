@@ -1,0 +1,183 @@
+// The only door to the machine: window and OpenGL drawing, input events,
+// joysticks, clock, files, audio output and sockets. Two back ends sit behind
+// these free functions: the real one (SDL2, OpenGL, OpenAL Soft, POSIX) and a
+// headless twin (no window, recorded draws, silent audio, virtual clock,
+// scripted input). Everything above this folder sees only this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wf::plat {
+
+// ---------------------------------------------------------------- start-up
+
+enum class Backend { None, Real, Headless };
+
+struct StartOptions {
+    Backend backend = Backend::Real;
+    std::string inputScript;   // headless: file holding a script of timed input events
+    std::string inputText;     // headless: the script itself (used when inputScript is empty)
+    int64_t maxMs = -1;        // headless: close requests from this virtual time on
+    std::string recordFile;    // real: write the session's input in script form
+};
+
+// Starts the chosen back end. On failure returns false and LastError() says why.
+// Starting again replaces the running back end (tests start a fresh headless one).
+bool Start(const StartOptions& options);
+void Stop();
+Backend Active();
+const std::string& LastError();
+
+// ------------------------------------------------------------------ display
+
+struct DisplayMode {
+    int width = 0, height = 0, depth = 0, hertz = 0;
+};
+
+std::vector<DisplayMode> DisplayModes();
+// Headless only: the modes the virtual machine offers (tests set their own list).
+void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes);
+// depth 0 opens a window; anything else asks for full screen.
+bool OpenWindow(const std::string& title, int width, int height, int depth, int hertz);
+void CloseWindow();
+bool WindowOpen();
+void SetWindowTitle(const std::string& title);
+void ShowSystemPointer(bool visible);
+// Drawing and pointer coordinates are logical; the back end scales to the window.
+void SetLogicalSize(float width, float height);
+
+// ------------------------------------------------------------------ drawing
+
+// One corner of a sprite quad, already transformed on the CPU: 20 bytes.
+struct Vertex {
+    float x, y;     // logical pixels
+    float u, v;     // texture coordinates 0..1
+    uint32_t rgba;  // packed colour, red in the lowest byte
+};
+static_assert(sizeof(Vertex) == 20);
+
+using TextureId = uint32_t;  // 0 = no texture: quads are drawn in plain colour
+
+enum Blend : int { BLEND_MASK = 1, BLEND_SOLID = 2, BLEND_ALPHA = 3, BLEND_LIGHT = 4, BLEND_SHADE = 5 };
+
+// rgba: width*height pixels, red in the lowest byte, rows top to bottom.
+TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear);
+void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba);
+void DestroyTexture(TextureId texture);
+// Draws `quads` quads (4 vertices each, corners in order top-left, top-right,
+// bottom-right, bottom-left) with one texture and one blend mode.
+void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);
+void Clear(int r, int g, int b);
+void Present(bool vsync);
+// Copies a rectangle of the back buffer (window pixels, top-left origin) as rgba.
+bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
+// Copies a rectangle of the back buffer (window pixels) into a texture.
+void CopyToTexture(TextureId texture, int x, int y, int width, int height);
+// Size of the drawable area in window pixels.
+void WindowPixelSize(int& width, int& height);
+
+// ---------------------------------------------------- headless draw record
+
+enum class DrawOp { Clear, Image, Rect, Line, Text, Present };
+
+struct DrawState {
+    int r = 255, g = 255, b = 255;
+    float alpha = 1.0f;
+    int blend = BLEND_ALPHA;
+    float sx = 1.0f, sy = 1.0f;
+    float rotation = 0.0f;
+};
+
+// One drawing call as the render services received it.
+struct DrawRecord {
+    DrawOp op = DrawOp::Clear;
+    const void* image = nullptr;  // TImage* for DrawOp::Image
+    int frame = 0;
+    float x = 0, y = 0, x2 = 0, y2 = 0;  // position; size for Rect; end for Line
+    std::string text;                    // DrawOp::Text
+    const void* font = nullptr;
+    DrawState state;
+};
+
+// True while the headless back end keeps a record of drawing calls.
+extern bool g_recordDraws;
+void RecordDraw(const DrawRecord& record);
+// The calls since the last Present, and those of the last presented frame.
+const std::vector<DrawRecord>& CurrentDraws();
+const std::vector<DrawRecord>& LastFrameDraws();
+int64_t PresentCount();
+
+// -------------------------------------------------------------------- input
+
+enum class EventType { KeyDown, KeyUp, Text, MouseMove, MouseDown, MouseUp, Close };
+
+struct Event {
+    EventType type;
+    int code = 0;         // virtual-key code, or mouse button 1 left, 2 right, 3 middle
+    float x = 0, y = 0;   // MouseMove: logical pixels
+    uint16_t ch = 0;      // Text: one character
+};
+
+// Moves pending events into `out` (appending); returns how many. Pumps the
+// window's queue; the headless clock advances 1 ms per call.
+int PollEvents(std::vector<Event>& out);
+void WarpPointer(float x, float y);  // logical pixels
+
+// Windows virtual-key code of an SDL keycode/scancode pair (0 when unmapped).
+int VirtualKeyOfSdl(int sdlScancode);
+
+// Joysticks: ports are 0-based; absent ports read 0.
+int JoystickCount();
+std::string JoystickName(int port);
+uint32_t JoystickButtonMask(int port);
+bool JoystickButtonHeld(int button, int port);
+enum JoyAxis { AXIS_X, AXIS_Y, AXIS_Z, AXIS_R, AXIS_U, AXIS_V };
+float JoystickAxis(int port, int axis);
+float JoystickHat(int port);  // fraction of a turn clockwise from up, -1 centred
+
+// ---------------------------------------------------------- clock and time
+
+uint32_t ClockMs();   // wraps at 2^32; headless: virtual, +1 per read
+void SleepMs(int ms); // headless: advances the virtual clock
+
+struct LocalTime {
+    int year, month, day, hour, minute, second, weekday;  // month 1-12, weekday 0 = Sunday
+};
+LocalTime Now();      // always the machine's real local time
+
+// -------------------------------------------------------------------- files
+
+bool ChangeDir(const std::string& path);
+std::string CurrentDir();
+bool Exists(const std::string& path);  // file or folder
+bool ReadFile(const std::string& path, std::string& bytes);
+// Writes the whole file through a temporary in the same folder and a rename,
+// so a failure keeps the old content.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+bool DeleteFile(const std::string& path);
+void CreateEmptyFile(const std::string& path);
+
+// -------------------------------------------------------------------- audio
+
+using SoundId = int;    // 0 = none
+using ChannelId = int;  // 0 = none
+
+std::vector<std::string> AudioDrivers();
+bool AudioDriverExists(const std::string& name);
+bool SelectAudioDriver(const std::string& name);
+bool OpenALInstalled();
+
+SoundId LoadSound(const std::string& path, int flags);
+void FreeSound(SoundId sound);
+ChannelId AllocChannel();
+void CueSound(SoundId sound, ChannelId channel);
+void SetChannelVolume(ChannelId channel, float volume);
+void SetChannelPan(ChannelId channel, float pan);
+void SetChannelRate(ChannelId channel, float rate);
+void ResumeChannel(ChannelId channel);
+bool ChannelPlaying(ChannelId channel);
+void StopChannel(ChannelId channel);
+
+}  // namespace wf::plat

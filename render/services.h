@@ -1,0 +1,142 @@
+// Render services: the one display with its 2D drawing state, images and
+// image strips, fonts, keyboard/mouse/joystick queries, clock and random
+// numbers. Everything the framework draws or reads goes through here; this
+// layer is the only user of the platform's drawing and input calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace wf {
+
+using plat::BLEND_ALPHA;
+using plat::BLEND_LIGHT;
+using plat::BLEND_MASK;
+using plat::BLEND_SHADE;
+using plat::BLEND_SOLID;
+
+enum ImageFlags : int { IMG_MASKED = 1, IMG_FILTERED = 2, IMG_MIPMAPPED = 4, IMG_DYNAMIC = 8 };
+
+// Texture-space rectangle of one frame inside its image's shared texture.
+struct FrameRect {
+    float u0, v0, u1, v1;
+};
+
+struct TImage {
+    int width = 0, height = 0;  // pixels of one frame
+    int flags = 0;
+    float handle_x = 0, handle_y = 0;
+    std::vector<FrameRect> frames;  // all frames live in one texture
+    plat::TextureId texture = 0;
+    int textureWidth = 0, textureHeight = 0;
+};
+
+struct Glyph {
+    float advance = 0;           // pen advance in pixels
+    int x0 = 0, y0 = 0;          // bitmap offset from the pen at the line's top
+    int w = 0, h = 0;            // bitmap size; 0 for blank glyphs
+    FrameRect uv{0, 0, 0, 0};
+};
+
+struct TImageFont {
+    int Height = 0;  // line height in pixels
+    int ascent = 0;
+    Glyph glyphs[256];
+    bool present[256] = {};
+    plat::TextureId atlas = 0;
+};
+
+struct TPixmap {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // rgba, red in the lowest byte, top row first
+};
+
+// ---- display and frame
+void SelectBackEnd(int code);
+int SelectedBackEnd();
+int CountDisplayModes();
+plat::DisplayMode GetDisplayMode(int index);  // 0-based
+bool DisplayModeExists(int width, int height, int depth, int hertz);
+bool OpenDisplay(int width, int height, int depth, int hertz, int flags);
+void CloseDisplay();
+bool DisplayIsOpen();
+void SetLogicalSize(float width, float height);
+float LogicalWidth();
+float LogicalHeight();
+void Cls();
+void Flip(int sync);
+void HidePointer();
+void ShowPointer();
+
+// ---- drawing state and primitives
+void SetColor(int r, int g, int b);
+void GetColor(int& r, int& g, int& b);
+void SetAlpha(float alpha);
+float GetDrawAlpha();
+void SetBlend(int mode);
+int GetBlend();
+void SetDrawScale(float sx, float sy);
+void GetDrawScale(float& sx, float& sy);
+void SetDrawRotation(float degrees);
+float GetDrawRotation();
+void ResetRenderState();  // colour white, alpha 1, alpha blend, scale 1, rotation 0
+void DrawRect(float x, float y, float w, float h);
+void DrawLine(float x1, float y1, float x2, float y2);
+// Sends queued sprites to the platform; drawing calls flush on their own when
+// the texture or blend changes, Flip and pixel reads flush first.
+void FlushDrawing();
+
+// ---- images and fonts
+void SetAutoMidHandle(bool on);
+TImage* LoadImageFile(const std::string& path, int flags);
+TImage* LoadImageStrip(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags);
+// Decodes a PNG held in memory (the loaders above read the file, then call this).
+TImage* LoadImageStripFromMemory(const std::string& bytes, int cellWidth, int cellHeight, int first, int count, int flags);
+TImage* CreateBlankImage(int width, int height, int frames, int flags);
+void CaptureToImage(TImage* image, int x, int y);
+TPixmap* GrabPixmap(int x, int y, int w, int h);
+void FreeImage(TImage* image);
+void FreePixmap(TPixmap* pixmap);
+void DrawImageFrame(const TImage* image, float x, float y, int frame);
+
+TImageFont* LoadFont(const std::string& path, int size, int style);
+void FreeFont(TImageFont* font);
+void SetFont(const TImageFont* font);  // nullptr selects the built-in default font
+const TImageFont* CurrentFont();
+int MeasureText(const std::string& text);
+int Height();
+void DrawString(const std::string& text, float x, float y);
+
+// ---- input (every query pumps the platform's event queue)
+int KeyPresses(int key);
+int KeyHeld(int key);
+int NextTypedChar();
+void ClearKeys();
+int MouseClicks(int button);
+int MouseHeld(int button);
+float PointerX();
+float PointerY();
+void MovePointer(float x, float y);
+int CloseRequested();
+int JoystickCount();
+std::string JoystickName(int port);
+uint32_t JoystickButtonMask(int port);
+int JoystickButtonHeld(int button, int port);
+float JoystickAxis(int port, int axis);
+float JoystickHat(int port);
+void PumpInput();
+
+// ---- time and chance
+uint32_t ClockMs();
+void SleepMs(int ms);
+int RandomInt(int lo, int hi);
+float RandomFloat(float lo, float hi);
+void SeedRandom(uint32_t seed);
+
+// Clears every table of this layer (drawing state, input, queued sprites); tests call it.
+void ResetRenderServices();
+
+}  // namespace wf
