@@ -92,6 +92,12 @@ void PaceFrame() {
 
 }  // namespace
 
+int SmoothFps(int previous, int frameTime) {
+    // A frame can take 0 ms on a coarse clock (or a wrapped one look negative).
+    int divisor = frameTime > 0 ? frameTime : 1;
+    return (1000 / divisor + 2 * previous) / 3;
+}
+
 int EndFrame(int drawPointer) {
     int result = 0;
     DrawScorePopups();
@@ -140,9 +146,7 @@ int EndFrame(int drawPointer) {
 
     uint32_t now = ClockMs();
     FrameTime = int(now - uint32_t(LastFrameTime));
-    // A frame can take 0 ms on a coarse clock; count it as 1 ms.
-    int divisor = FrameTime > 0 ? FrameTime : 1;
-    SmoothedFps = (1000 / divisor + 2 * SmoothedFps) / 3;
+    SmoothedFps = SmoothFps(SmoothedFps, FrameTime);
     LastFrameTime = int(now);
     FrameParity = 1 - FrameParity;
     if (g_frameStats.clockAtFirst < 0) g_frameStats.clockAtFirst = now;

@@ -11,6 +11,9 @@ namespace wf {
 // Returns the pause menu's result when it ran during this frame, else 0.
 int EndFrame(int drawPointer);
 
+// The next SmoothedFps after a frame of `frameTime` ms; 0 ms counts as 1 ms.
+int SmoothFps(int previous, int frameTime);
+
 // Frame timing kept for tools and tests that check the pacing.
 struct FrameStats {
     int64_t frames = 0;

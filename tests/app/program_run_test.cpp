@@ -1,0 +1,159 @@
+// The whole program, started as players and scripts start it: headless runs
+// from start-up to the exit screen, and the ways a start can go wrong.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kZandrop = std::string(WF_DIST_DIR) + "/zandrop";
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string stderrText;
+};
+
+// A scratch folder laid out like build/dist (shared assets linked in).
+class ProgramRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zandrop-run-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Files" / "262");
+        fs::path common = fs::path(WF_DIST_DIR) / "Files" / "Common";
+        if (fs::exists(common)) fs::create_directory_symlink(common, dir / "Files" / "Common");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult Run(const std::string& args, const std::string& env = "") {
+        std::string errFile = (dir / "stderr.txt").string();
+        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + kZandrop + "' " + args + " 2>'" + errFile +
+                          "' >/dev/null";
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.stderrText = Slurp(errFile);
+        return r;
+    }
+    void WriteScript(const std::string& text) { std::ofstream(dir / "input.txt") << text; }
+};
+
+const char kBanner[] =
+    "Orlund's Weekforge Engine\r\n"
+    "----------------------------\r\n"
+    "Week #262\r\n"
+    "----------------------------\r\n"
+    "#262 : Quillan's Zandrop\r\n"
+    "----------------------------\r\n"
+    "\r\n"
+    "Loading\r\n";
+
+}  // namespace
+
+TEST_F(ProgramRun, HeadlessRunGoesFromStartUpToTheExitScreen) {
+    WriteScript("3000 press 65\n");
+    RunResult r = Run("--headless --input input.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string log = Slurp(dir / "Files" / "Debug.txt");
+    ASSERT_EQ(log.substr(0, sizeof kBanner - 1), kBanner);
+    // Start-up lines in their order, then the goodbye.
+    const char* inOrder[] = {"Setting Audio Driver\r\n",
+                             "Set Audio Driver\r\n\r\n",
+                             "\tRequested Resolution : 800x600\r\n\tSetup Loaded\r\n\r\n",
+                             "Grabbing Previous Scores\r\n\r\n",
+                             "Applying Graphical Settings\r\n",
+                             "\tUsing OpenGL Driver\r\n",
+                             "\tResolution : 800x600,0\r\n",
+                             "Finished Loading\r\n",
+                             "Closing Up\r\n\r\nBye!\r\n\r\nPlay again, soon!!\r\n"};
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.substr(log.size() - 20), "Play again, soon!!\r\n");
+    // The settings were written at the exit screen, beside the log.
+    EXPECT_TRUE(fs::exists(dir / "Files" / "Setup.ini"));
+    EXPECT_FALSE(fs::exists(dir / "Files" / "262" / "crash.dat"));
+}
+
+TEST_F(ProgramRun, EscapeOnTheFrontEndLeavesThroughTheExitScreen) {
+    WriteScript("4000 down 27\n");
+    RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string frames = Slurp(dir / "frames.txt");
+    long long count = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(frames.c_str(), "frames %lld\nms %lld", &count, &ms), 2) << frames;
+    // The front end ran from the end of loading until Escape, far short of max-ms.
+    EXPECT_GT(count, 10);
+    EXPECT_LT(ms, 10000);
+}
+
+TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
+    // 10,000 frames at 60 a second is about 167 s of virtual time.
+    WriteScript("# nothing but time passing\n");
+    auto t0 = std::chrono::steady_clock::now();
+    RunResult r = Run("--headless --input input.txt --max-ms 170000 --frame-log frames.txt");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    long long count = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+    EXPECT_GE(count, 10000);
+    // Not a speed test: a loop that waits on the real clock would take minutes.
+    EXPECT_LT(seconds, 60.0);
+    std::printf("[ run ] %lld headless frames in %.2f s of wall time\n", count, seconds);
+}
+
+TEST_F(ProgramRun, WithoutFilesFolderTheLogGoesToTheWorkingDirectory) {
+    fs::remove_all(dir / "Files");
+    RunResult r = Run("--headless --max-ms 5000");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string log = Slurp(dir / "Debug.txt");
+    EXPECT_EQ(log.substr(0, sizeof kBanner - 1), kBanner);
+}
+
+TEST_F(ProgramRun, MalformedScriptStopsWithItsLineNumber) {
+    WriteScript("10 down 65\n20 down 65\n30 jump 3\n");
+    RunResult r = Run("--headless --input input.txt");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.stderrText.find("line 3"), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(fs::exists(dir / "Files" / "Debug.txt"));
+}
+
+TEST_F(ProgramRun, BadCommandLinesAreRefused) {
+    for (const char* args : {"--max-ms", "--headless --max-ms soon", "--bogus", "--input x.txt"}) {
+        RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_NE(r.stderrText.find("zandrop:"), std::string::npos) << args;
+    }
+}
+
+TEST_F(ProgramRun, NoDisplayGivesOneClearLineAndAFailure) {
+    RunResult r = Run("", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.stderrText.find("--headless"), std::string::npos) << r.stderrText;
+    // One line, no crash report.
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}

@@ -1,0 +1,104 @@
+// The headless back end as the render services see it: a virtual clock that
+// no loop can stall, scripted input, and the close request that ends every run.
+#include <gtest/gtest.h>
+
+#include "render/services.h"
+#include "render/input_state.h"
+
+using namespace wf;
+
+namespace {
+
+class Headless : public ::testing::Test {
+protected:
+    void StartWith(const std::string& script, int64_t maxMs = -1) {
+        plat::StartOptions o;
+        o.backend = plat::Backend::Headless;
+        o.inputText = script;
+        o.maxMs = maxMs;
+        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
+        ResetInput();
+    }
+    void TearDown() override { plat::Stop(); }
+    // Polls until the virtual clock has passed `ms`.
+    void RunUntil(uint32_t ms) {
+        while (ClockMs() < ms) PumpInput();
+    }
+};
+
+}  // namespace
+
+TEST_F(Headless, ClockAdvancesOnReadsPollsAndSleeps) {
+    StartWith("");
+    uint32_t a = ClockMs();
+    uint32_t b = ClockMs();
+    EXPECT_EQ(b, a + 1);
+    SleepMs(100);
+    EXPECT_EQ(ClockMs(), b + 101);
+    PumpInput();
+    EXPECT_EQ(ClockMs(), b + 103);
+}
+
+TEST_F(Headless, PressCountsSurviveUntilAsked) {
+    // Two full presses before anyone asks count 2; a press and release still counts 1.
+    StartWith("10 press 65\n50 press 65\n100 press 66\n");
+    RunUntil(200);
+    EXPECT_EQ(KeyPresses(65), 2);
+    EXPECT_EQ(KeyPresses(65), 0);
+    EXPECT_EQ(KeyPresses(66), 1);
+    EXPECT_EQ(KeyHeld(65), 0);
+}
+
+TEST_F(Headless, HeldKeysAndMouse) {
+    StartWith("10 down 37\n10 mouse 300 200\n10 mousedown 1\n");
+    RunUntil(20);
+    EXPECT_EQ(KeyHeld(37), 1);
+    EXPECT_EQ(MouseHeld(1), 1);
+    EXPECT_EQ(MouseClicks(1), 1);
+    EXPECT_EQ(MouseClicks(1), 0);
+    EXPECT_FLOAT_EQ(PointerX(), 300.0f);
+    EXPECT_FLOAT_EQ(PointerY(), 200.0f);
+    EXPECT_EQ(KeyHeld(0), 0);
+    EXPECT_EQ(KeyHeld(999), 0);
+    EXPECT_EQ(MouseHeld(7), 0);
+}
+
+TEST_F(Headless, TypedRingKeepsOrderAndDropsOverflow) {
+    std::string script = "10 type hello\n";
+    script += "20 type " + std::string(300, 'x') + "\n";
+    StartWith(script);
+    RunUntil(30);
+    std::string got;
+    while (int c = NextTypedChar()) got += char(c);
+    // The ring holds 255 characters; the rest of the burst is dropped.
+    ASSERT_EQ(got.size(), 255u);
+    EXPECT_EQ(got.substr(0, 5), "hello");
+    ClearKeys();
+    EXPECT_EQ(NextTypedChar(), 0);
+}
+
+TEST_F(Headless, CloseIsRequestedOnEveryPollFromTheDeadline) {
+    StartWith("10 down 65\n", 500);
+    RunUntil(400);
+    EXPECT_EQ(CloseRequested(), 0);
+    RunUntil(501);
+    EXPECT_EQ(CloseRequested(), 1);
+    EXPECT_EQ(CloseRequested(), 1);  // asked again on the next poll
+}
+
+TEST_F(Headless, WithoutDeadlineCloseComesOneSecondAfterTheLastEvent) {
+    StartWith("2000 down 65\n");
+    RunUntil(2990);
+    EXPECT_EQ(CloseRequested(), 0);
+    RunUntil(3001);
+    EXPECT_EQ(CloseRequested(), 1);
+}
+
+TEST_F(Headless, MalformedScriptRefusesToStart) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    o.inputText = "10 down 65\n20 fly\n";
+    EXPECT_FALSE(plat::Start(o));
+    EXPECT_NE(plat::LastError().find("line 2"), std::string::npos) << plat::LastError();
+    EXPECT_EQ(plat::Active(), plat::Backend::None);
+}

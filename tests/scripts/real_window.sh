@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Starts the real game under a private Xvfb with Mesa's software OpenGL: the
+# window must open at 800x600 with its title, the log must start with the
+# banner, the front end must hold 60 frames a second, and a window-close
+# request must end the program with exit code 0.
+set -u
+dist=$1 src=$2
+if [ -z "${WF_IN_XVFB:-}" ]; then
+  WF_IN_XVFB=1 exec bash "$src/tests/xvfb-run.sh" bash "$0" "$@"
+fi
+fail() { echo "FAIL: $*" >&2; [ -f "$work/Files/Debug.txt" ] && cat "$work/Files/Debug.txt" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cp -r "$dist/." "$work/"
+rm -f "$work/Files/Setup.ini" "$work/Files/Debug.txt"
+cd "$work"
+./zandrop --frame-log frames.txt 2>stderr.txt &
+pid=$!
+
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --name "Quillan's Zandrop" 2>/dev/null | head -n1)
+  [ -n "$wid" ] && break
+  kill -0 $pid 2>/dev/null || fail "zandrop ended early: $(cat stderr.txt)"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window appeared"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "#262 : Quillan's Zandrop" ] || fail "window title is '$title'"
+geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "800x600" ] || fail "window is $geometry, not 800x600"
+
+# Loading, the splash hold, then several seconds of front end.
+sleep 8
+kill -0 $pid 2>/dev/null || fail "zandrop ended early: $(cat stderr.txt)"
+
+# SDL turns SIGTERM into a window-close request: the first reaches the exit
+# screen, which then waits for one more input; the second is that input.
+kill -TERM $pid
+sleep 1
+kill -TERM $pid 2>/dev/null
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "zandrop did not end after the close request"
+wait $pid; rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc: $(cat stderr.txt)"
+
+banner=$(printf "Orlund's Weekforge Engine\r\n----------------------------\r\nWeek #262\r\n----------------------------\r\n#262 : Quillan's Zandrop\r\n----------------------------\r\n\r\nLoading\r\n" | od -An -tx1)
+head=$(head -c 165 Files/Debug.txt | od -An -tx1)
+[ "$banner" = "$head" ] || fail "Debug.txt does not begin with the banner"
+grep -q "Play again, soon!!" Files/Debug.txt || fail "the exit screen did not log its goodbye"
+[ -f Files/Setup.ini ] || fail "the exit screen did not write Setup.ini"
+
+read -r _ frames < <(grep frames frames.txt)
+read -r _ ms < <(grep ms frames.txt)
+fps=$(awk -v f="$frames" -v m="$ms" 'BEGIN{ printf "%.2f", 1000*f/m }')
+echo "front end: $frames frames in $ms ms = $fps fps"
+awk -v f="$fps" 'BEGIN{ exit !(f >= 58 && f <= 62) }' || fail "frame rate $fps outside 58-62"
+[ "$frames" -gt 200 ] || fail "only $frames frames measured"
+echo "PASS"
