@@ -12,11 +12,13 @@ namespace wf {
 int ResolutionWidths[ResolutionCapacity];
 int ResolutionHeights[ResolutionCapacity];
 int ResolutionCount = 0;
+int DisplayOpenedOnce = 0;
 
 void ResetDisplayModeState() {
     std::fill(std::begin(ResolutionWidths), std::end(ResolutionWidths), 0);
     std::fill(std::begin(ResolutionHeights), std::end(ResolutionHeights), 0);
     ResolutionCount = 0;
+    DisplayOpenedOnce = 0;
 }
 
 namespace {
@@ -80,6 +82,10 @@ const char* ChooseVirtualResolution(int w, int h) {
     return "";
 }
 
+void ForgetCrashMarker() {
+    if (DisplayOpenedOnce) plat::DeleteFile(kCrashMarker);
+}
+
 bool ApplyDisplayMode() {
     BuildResolutionList();
 
@@ -116,6 +122,7 @@ bool ApplyDisplayMode() {
         return false;
     }
 
+    DisplayOpenedOnce = 1;
     const char* line = ChooseVirtualResolution(DisplayWidth, DisplayHeight);
     if (*line) WriteLog(line);
     SetLogicalSize(float(VirtualWidth), float(VirtualHeight));

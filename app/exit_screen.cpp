@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/common_assets.h"
+#include "app/display_mode.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/keys.h"
@@ -55,6 +56,7 @@ void WriteFrameLog() {
 
 void ExitScreen() {
     ShowPointer();
+    ForgetCrashMarker();
     WriteSetup();
 
     WriteLog("Closing Up");

@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "app/common_assets.h"
@@ -20,11 +22,13 @@ namespace wf {
 FrameStats g_frameStats;
 int64_t LastCollectionBytes = 0;
 int64_t UsedMemoryBytes = 0;
+double FrameDue = 0;
 
 void ResetFrameState() {
     g_frameStats = FrameStats{};
     LastCollectionBytes = 0;
     UsedMemoryBytes = 0;
+    FrameDue = 0;
 }
 
 namespace {
@@ -81,13 +85,24 @@ void DrawNotices() {
     NoticeList.resize(kept);
 }
 
+// Frames are due on a steady cadence of 1000/TargetFps ms. Measuring the wait
+// from the end of the previous present instead would make the frame rate
+// depend on how long presenting takes: software OpenGL spends about 7 ms there,
+// which alone would pull a light frame down to 46 a second.
 void PaceFrame() {
-    double due = double(LastFrameTime) - 2.0 + 1000.0 / double(TargetFps);
+    const double period = 1000.0 / double(TargetFps);
+    const double due = std::fmod(FrameDue + period, 4294967296.0);
+    const uint32_t dueMs = uint32_t(due);
+    // How far the clock is past the due time; wrap-safe, as the clock wraps at 2^32.
+    auto lateBy = [&](uint32_t now) { return double(int32_t(now - dueMs)) - (due - double(dueMs)); };
     uint32_t now;
     do {
         SleepMs(1);
         now = ClockMs();
-    } while (double(int(now)) < due);
+    } while (lateBy(now) < 0);
+    // A frame more than a whole period late starts a new cadence rather than
+    // rushing the following frames to catch up.
+    FrameDue = lateBy(now) < period ? due : double(now);
 }
 
 }  // namespace

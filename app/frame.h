@@ -25,6 +25,8 @@ extern FrameStats g_frameStats;
 // What the allocator reports every second frame, shown by the overlay.
 extern int64_t LastCollectionBytes;
 extern int64_t UsedMemoryBytes;
+// When the current frame is due (ms on ClockMs' scale, with fractions).
+extern double FrameDue;
 
 void ResetFrameState();
 

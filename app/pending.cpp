@@ -15,15 +15,14 @@ int PauseMenu() { return 1; }
 }  // namespace wf
 
 #include "app/display_mode.h"
+#include "app/loading.h"
 #include "app/globals.h"
 
 namespace wf {
 
-// Shared assets, the benchmark, music samples and game images load here once
-// they exist; until then the display only needs to count as open.
-void LoadCommonObjects() { GraphicsOpen = 1; }
-void RunEngineTest(int, int) {}
+// Music samples, game images and stored scores load here once they exist.
 void LoadMusicSamples() {}
+void LoadStoredScores() {}
 void LoadGameImages() {}
 
 }  // namespace wf

@@ -78,6 +78,10 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
 
 int Main(const LaunchOptions& options) {
     g_launch = options;
+    // The program changes directory as it loads; files named on the command
+    // line stay where the user meant them.
+    if (!g_launch.frameLog.empty() && g_launch.frameLog[0] != '/')
+        g_launch.frameLog = plat::CurrentDir() + "/" + g_launch.frameLog;
     plat::StartOptions start;
     start.backend = options.headless ? plat::Backend::Headless : plat::Backend::Real;
     start.inputScript = options.inputScript;
@@ -141,6 +145,7 @@ int Main(const LaunchOptions& options) {
     Difficulty = 1;
 
     ResetFrontEnd();
+    g_frameStats = FrameStats{};  // the pacing figures cover the front end only
     while (!FrontEndDone) FrontEndFrame();
     ExitScreen();
 }

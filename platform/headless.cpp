@@ -119,7 +119,7 @@ bool JoystickButtonHeld(int, int) { return false; }
 float JoystickAxis(int, int) { return 0.0f; }
 float JoystickHat(int) { return -1.0f; }
 
-uint32_t ClockMs() { return uint32_t(++g.now); }
+uint32_t ClockMs() { return uint32_t(g.now++); }
 
 void SleepMs(int ms) {
     if (ms > 0) g.now += uint64_t(ms);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/audio_state.h"
 #include "platform/backends.h"
 #include "platform/script.h"
 
@@ -57,6 +58,7 @@ bool Start(const StartOptions& options) {
 }
 
 void Stop() {
+    ResetAudio();  // closes the audio device before the window goes
     if (g.record) std::fclose(g.record);
     g.record = nullptr;
     if (g.active == Backend::Real) real::Stop();

@@ -127,6 +127,9 @@ void WarpPointer(float x, float y);  // logical pixels
 
 // Windows virtual-key code of an SDL keycode/scancode pair (0 when unmapped).
 int VirtualKeyOfSdl(int sdlScancode);
+// Appends one Text event per character of typed UTF-8 text that Latin-1 holds
+// (other characters are dropped); returns how many were appended.
+int AppendTextEvents(const char* utf8, std::vector<Event>& out);
 
 // Joysticks: ports are 0-based; absent ports read 0.
 int JoystickCount();

@@ -96,6 +96,8 @@ TImage* LoadImageStrip(const std::string& path, int cellWidth, int cellHeight, i
 // Decodes a PNG held in memory (the loaders above read the file, then call this).
 TImage* LoadImageStripFromMemory(const std::string& bytes, int cellWidth, int cellHeight, int first, int count, int flags);
 TImage* CreateBlankImage(int width, int height, int frames, int flags);
+// Both work in window pixels of the back buffer (not logical ones): the whole
+// window is (0, 0, DisplayWidth, DisplayHeight). Capturing needs a dynamic image.
 void CaptureToImage(TImage* image, int x, int y);
 TPixmap* GrabPixmap(int x, int y, int w, int h);
 void FreeImage(TImage* image);
@@ -103,6 +105,8 @@ void FreePixmap(TPixmap* pixmap);
 void DrawImageFrame(const TImage* image, float x, float y, int frame);
 
 TImageFont* LoadFont(const std::string& path, int size, int style);
+// Renders a TrueType font held in memory (LoadFont reads the file, then calls this).
+TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style);
 void FreeFont(TImageFont* font);
 void SetFont(const TImageFont* font);  // nullptr selects the built-in default font
 const TImageFont* CurrentFont();

@@ -48,9 +48,27 @@ TEST_F(EndFrameTest, PacesToSixtyFramesASecond) {
     double fps = 1000.0 * double(g_frameStats.frames) / double(g_frameStats.totalMs);
     EXPECT_GE(fps, 58.0);
     EXPECT_LE(fps, 62.0);
-    EXPECT_GE(SmoothedFps, 58);
-    EXPECT_LE(SmoothedFps, 66);
+    // The integer smoothing reads a little under the true rate.
+    EXPECT_GE(SmoothedFps, 55);
+    EXPECT_LE(SmoothedFps, 62);
     EXPECT_EQ(plat::PresentCount(), 300);
+}
+
+TEST_F(EndFrameTest, ALateFrameDoesNotMakeTheNextOnesRush) {
+    EndFrame(0);
+    SleepMs(200);  // a long stall, as when a screen loads something
+    EndFrame(0);
+    EXPECT_GE(FrameTime, 200);
+    for (int i = 0; i < 10; ++i) {
+        EndFrame(0);
+        EXPECT_GE(FrameTime, 15) << "frame " << i << " after the stall";
+    }
+}
+
+TEST_F(EndFrameTest, PacingSurvivesTheClockWrapping) {
+    FrameDue = 4294967296.0 - 20.0;  // due 4 ms before the 32-bit clock wraps
+    for (int i = 0; i < 5; ++i) EndFrame(0);  // must return, not wait 49 days
+    EXPECT_LT(FrameDue, 4294967296.0);
 }
 
 TEST(SmoothFps, NeverDividesByZero) {

@@ -41,8 +41,13 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "Files" / "262");
+        // A real folder of linked files: the program walks "../" out of it,
+        // which must lead back here, not into the build tree.
+        fs::create_directories(dir / "Files" / "Common");
         fs::path common = fs::path(WF_DIST_DIR) / "Files" / "Common";
-        if (fs::exists(common)) fs::create_directory_symlink(common, dir / "Files" / "Common");
+        if (fs::exists(common))
+            for (const auto& entry : fs::directory_iterator(common))
+                fs::create_symlink(entry.path(), dir / "Files" / "Common" / entry.path().filename());
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -72,7 +77,7 @@ const char kBanner[] =
 }  // namespace
 
 TEST_F(ProgramRun, HeadlessRunGoesFromStartUpToTheExitScreen) {
-    WriteScript("3000 press 65\n");
+    WriteScript("12000 press 65\n");  // loading and the engine test take about 9 s of virtual time
     RunResult r = Run("--headless --input input.txt");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     std::string log = Slurp(dir / "Files" / "Debug.txt");
@@ -100,7 +105,7 @@ TEST_F(ProgramRun, HeadlessRunGoesFromStartUpToTheExitScreen) {
 }
 
 TEST_F(ProgramRun, EscapeOnTheFrontEndLeavesThroughTheExitScreen) {
-    WriteScript("4000 down 27\n");
+    WriteScript("12000 down 27\n");
     RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     std::string frames = Slurp(dir / "frames.txt");
@@ -112,10 +117,11 @@ TEST_F(ProgramRun, EscapeOnTheFrontEndLeavesThroughTheExitScreen) {
 }
 
 TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
-    // 10,000 frames at 60 a second is about 167 s of virtual time.
+    // 10,000 frames at 60 a second is about 167 s of virtual time, after
+    // about 9 s of loading.
     WriteScript("# nothing but time passing\n");
     auto t0 = std::chrono::steady_clock::now();
-    RunResult r = Run("--headless --input input.txt --max-ms 170000 --frame-log frames.txt");
+    RunResult r = Run("--headless --input input.txt --max-ms 180000 --frame-log frames.txt");
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     long long count = 0, ms = 0;
@@ -128,7 +134,7 @@ TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
 
 TEST_F(ProgramRun, WithoutFilesFolderTheLogGoesToTheWorkingDirectory) {
     fs::remove_all(dir / "Files");
-    RunResult r = Run("--headless --max-ms 5000");
+    RunResult r = Run("--headless --max-ms 15000");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     std::string log = Slurp(dir / "Debug.txt");
     EXPECT_EQ(log.substr(0, sizeof kBanner - 1), kBanner);

@@ -1,0 +1,25 @@
+#include "app/common_assets.h"
+
+#include <algorithm>
+
+namespace wf {
+
+TImageFont* FixedFonts[FixedFontSlots] = {};
+TImageFont* FontFamilies[FontFamilySlots] = {};
+TImage* IconStrip = nullptr;
+TImage* IconStripSharp = nullptr;
+TImage* LogoImage = nullptr;
+TImage* SiteLogoImage = nullptr;
+TImage* BadgeStrip = nullptr;
+
+void ResetCommonAssets() {
+    std::fill(std::begin(FixedFonts), std::end(FixedFonts), nullptr);
+    std::fill(std::begin(FontFamilies), std::end(FontFamilies), nullptr);
+    IconStrip = nullptr;
+    IconStripSharp = nullptr;
+    LogoImage = nullptr;
+    SiteLogoImage = nullptr;
+    BadgeStrip = nullptr;
+}
+
+}  // namespace wf

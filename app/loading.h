@@ -1,0 +1,28 @@
+// What the display's loaders decide from the display size, and the sounds
+// they keep. Exposed so the choices can be checked without loading anything.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace wf {
+
+struct FontFactors {
+    float a, b;
+};
+FontFactors FontFactorsFor(int displayWidth);
+std::string MainFaceFor(int displayWidth);
+int ScaledFontSize(float size, float factor);
+
+extern plat::SoundId JingleSound;
+
+// The scores stored by an earlier run load with the shared assets.
+void LoadStoredScores();
+
+// The engine test measures frames per second through this when it is set
+// (tests script a machine's speed); otherwise it reads SmoothedFps.
+extern int (*EngineTestFpsProbe)(int spriteCount);
+extern int BestCount;
+
+}  // namespace wf

@@ -1,0 +1,68 @@
+// The silent audio back end: used by headless runs and whenever no audio
+// device opens. Nothing is heard, but channels keep their state, and a
+// playing channel ends once its sound's length, at its rate, has passed on
+// the platform clock (virtual in headless runs). audio.cpp records the calls.
+#include "platform/audio_state.h"
+
+namespace wf::plat::silent {
+
+const char* const kDriver = "Silent";
+
+namespace {
+
+const SoundRec* SoundOf(const ChannelRec& channel) {
+    if (channel.sound <= 0 || size_t(channel.sound) > g_audio.sounds.size()) return nullptr;
+    const SoundRec& s = g_audio.sounds[size_t(channel.sound) - 1];
+    return s.live ? &s : nullptr;
+}
+
+// Brings the played time up to the clock; the clock wraps, the difference does not.
+void Advance(ChannelRec& channel) {
+    if (channel.phase != ChannelPhase::Playing) return;
+    const uint32_t now = ClockMs();
+    channel.playedMs += double(uint32_t(now - channel.lastClock)) * channel.rate;
+    channel.lastClock = now;
+    const SoundRec* s = SoundOf(channel);
+    if (!s) {
+        channel.phase = ChannelPhase::Finished;
+    } else if (s->loop) {
+        const double length = s->LengthMs();
+        if (length > 0 && channel.playedMs >= length) channel.playedMs -= length * double(int64_t(channel.playedMs / length));
+    } else if (channel.playedMs >= s->LengthMs()) {
+        channel.phase = ChannelPhase::Finished;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Drivers() { return {kDriver}; }
+
+bool CreateSound(SoundRec&, const PcmSound&) { return true; }
+void DestroySound(SoundRec&) {}
+
+void Cue(ChannelRec& channel, const SoundRec&) {
+    channel.phase = ChannelPhase::Cued;
+    channel.playedMs = 0;
+}
+
+void ApplyVolume(ChannelRec&) {}
+void ApplyPan(ChannelRec&) {}
+// Time played so far counts at the old rate.
+void BeforeRateChange(ChannelRec& channel) { Advance(channel); }
+void ApplyRate(ChannelRec&) {}
+
+void Resume(ChannelRec& channel) {
+    if (channel.phase != ChannelPhase::Cued) return;
+    channel.phase = ChannelPhase::Playing;
+    channel.lastClock = ClockMs();
+}
+
+// A cued channel counts as playing: it holds a sound that has not run yet.
+bool Playing(ChannelRec& channel) {
+    Advance(channel);
+    return channel.phase == ChannelPhase::Cued || channel.phase == ChannelPhase::Playing;
+}
+
+void Stop(ChannelRec& channel) { channel.phase = ChannelPhase::Idle; }
+
+}  // namespace wf::plat::silent

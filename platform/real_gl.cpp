@@ -1,0 +1,494 @@
+// Sprite drawing over OpenGL 3.3 core (3.0 at the least): one shader, quads
+// streamed through a ring of vertex memory with a fixed index buffer, blend
+// modes as GL blend state, textures tagged with the context that made them.
+#include "platform/real_gl.h"
+
+#include <GL/glcorearb.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace wf::plat::real::gl {
+
+namespace {
+
+#define WF_GL_REQUIRED(X)                                                        \
+    X(PFNGLGETSTRINGPROC, GetString)                                             \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                         \
+    X(PFNGLENABLEPROC, Enable)                                                   \
+    X(PFNGLDISABLEPROC, Disable)                                                 \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                             \
+    X(PFNGLCOLORMASKPROC, ColorMask)                                             \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                           \
+    X(PFNGLCLEARPROC, Clear)                                                     \
+    X(PFNGLVIEWPORTPROC, Viewport)                                               \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                         \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                           \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                         \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                   \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                         \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                     \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                           \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                     \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                     \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                       \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                       \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                     \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                         \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                               \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                       \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                     \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                       \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                           \
+    X(PFNGLBINDFRAGDATALOCATIONPROC, BindFragDataLocation)                       \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                         \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                       \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                             \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                     \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                           \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                           \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                             \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                             \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                             \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                 \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                 \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                           \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                           \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                           \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                           \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                     \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                   \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                         \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                 \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                         \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                   \
+    X(PFNGLFENCESYNCPROC, FenceSync)                                             \
+    X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                   \
+    X(PFNGLDELETESYNCPROC, DeleteSync)                                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                 \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                 \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                       \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                   \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                           \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
+
+struct GlFunctions {
+#define WF_GL_MEMBER(type, name) type name = nullptr;
+    WF_GL_REQUIRED(WF_GL_MEMBER)
+    PFNGLBUFFERSTORAGEPROC BufferStorage = nullptr;  // GL 4.4: persistent mapping
+#undef WF_GL_MEMBER
+};
+
+// The ring is cut into segments; a fence guards each one so the CPU never
+// writes over vertices the GPU has not read yet.
+constexpr int kSegmentQuads = 4096;
+constexpr int kSegments = 4;
+constexpr int kRingQuads = kSegmentQuads * kSegments;
+constexpr int kQuadBytes = 4 * int(sizeof(Vertex));
+constexpr int kIndexQuads = kSegmentQuads;  // 16-bit indices: 4 * 4096 vertices fit
+
+struct GlState {
+    bool ready = false;
+    GlFunctions f;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0, white = 0, fbo = 0;
+    GLint uProj = -1, uAlphaRef = -1;
+    bool persistent = false;
+    unsigned char* mapped = nullptr;
+    int ringPos = 0, segment = 0;
+    GLsync fences[kSegments] = {};
+    int blend = -1;
+    GLuint bound = 0;
+    int viewW = 0, viewH = 0;
+    int maxTexture = 0;
+};
+
+GlState g;
+// Texture ids carry the context's generation in their top byte, so an id from
+// a closed display is recognised as stale instead of naming a new texture.
+uint32_t g_generation = 0;
+
+TextureId Tag(GLuint name) { return (g_generation << 24) | name; }
+
+GLuint NameOf(TextureId id) {
+    if (id == 0 || (id >> 24) != g_generation) return 0;
+    return id & 0xFFFFFFu;
+}
+
+const char* kVertexShader = R"(
+in vec2 aPos;
+in vec2 aUv;
+in vec4 aColor;
+uniform vec4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos * uProj.xy + uProj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform float uAlphaRef;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < uAlphaRef) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* version, const char* body, std::string& error) {
+    GLuint shader = g.f.CreateShader(kind);
+    const char* parts[2] = {version, body};
+    g.f.ShaderSource(shader, 2, parts, nullptr);
+    g.f.CompileShader(shader);
+    GLint ok = 0;
+    g.f.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        g.f.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        g.f.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool BuildProgram(int version, std::string& error) {
+    const char* header = version >= 33 ? "#version 330 core\n" : "#version 130\n";
+    GLuint vs = Compile(GL_VERTEX_SHADER, header, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, header, kFragmentShader, error);
+    if (!fs) {
+        g.f.DeleteShader(vs);
+        return false;
+    }
+    g.program = g.f.CreateProgram();
+    g.f.AttachShader(g.program, vs);
+    g.f.AttachShader(g.program, fs);
+    g.f.BindAttribLocation(g.program, 0, "aPos");
+    g.f.BindAttribLocation(g.program, 1, "aUv");
+    g.f.BindAttribLocation(g.program, 2, "aColor");
+    g.f.BindFragDataLocation(g.program, 0, "fragColor");
+    g.f.LinkProgram(g.program);
+    g.f.DeleteShader(vs);
+    g.f.DeleteShader(fs);
+    GLint ok = 0;
+    g.f.GetProgramiv(g.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        g.f.GetProgramInfoLog(g.program, sizeof log, nullptr, log);
+        error = std::string("shader does not link: ") + log;
+        return false;
+    }
+    g.uProj = g.f.GetUniformLocation(g.program, "uProj");
+    g.uAlphaRef = g.f.GetUniformLocation(g.program, "uAlphaRef");
+    g.f.UseProgram(g.program);
+    g.f.Uniform1i(g.f.GetUniformLocation(g.program, "uTex"), 0);
+    g.f.Uniform1f(g.uAlphaRef, -1.0f);
+    return true;
+}
+
+void BuildBuffers(int version) {
+    g.f.GenVertexArrays(1, &g.vao);
+    g.f.BindVertexArray(g.vao);
+
+    std::vector<uint16_t> indices(size_t(kIndexQuads) * 6);
+    for (int q = 0; q < kIndexQuads; ++q) {
+        const uint16_t v = uint16_t(q * 4);
+        const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)};
+        std::copy(quad, quad + 6, indices.begin() + q * 6);
+    }
+    g.f.GenBuffers(1, &g.ibo);
+    g.f.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    g.f.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+
+    g.f.GenBuffers(1, &g.vbo);
+    g.f.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    const GLsizeiptr bytes = GLsizeiptr(kRingQuads) * kQuadBytes;
+    // WF_GL_NO_PERSISTENT_MAP lets a test exercise the path older drivers take.
+    const char* noPersistent = std::getenv("WF_GL_NO_PERSISTENT_MAP");
+    g.persistent = version >= 44 && g.f.BufferStorage && !(noPersistent && *noPersistent == '1');
+    if (g.persistent) {
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        g.f.BufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, access);
+        g.mapped = static_cast<unsigned char*>(g.f.MapBufferRange(GL_ARRAY_BUFFER, 0, bytes, access));
+        if (!g.mapped) {
+            // Immutable storage cannot be resized: start over with a plain buffer.
+            g.f.DeleteBuffers(1, &g.vbo);
+            g.f.GenBuffers(1, &g.vbo);
+            g.f.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            g.persistent = false;
+        }
+    }
+    if (!g.persistent) g.f.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+
+    const GLsizei stride = sizeof(Vertex);
+    g.f.EnableVertexAttribArray(0);
+    g.f.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    g.f.EnableVertexAttribArray(1);
+    g.f.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    g.f.EnableVertexAttribArray(2);
+    g.f.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+}
+
+void WaitFence(GLsync& fence) {
+    if (!fence) return;
+    for (int tries = 0; tries < 10; ++tries) {
+        GLenum r = g.f.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 100000000ull);
+        if (r != GL_TIMEOUT_EXPIRED) break;
+    }
+    g.f.DeleteSync(fence);
+    fence = nullptr;
+}
+
+// Room for `n` quads (n <= kSegmentQuads) in the ring; returns the first quad.
+int Reserve(int n) {
+    if (g.persistent) {
+        if (g.ringPos + n > (g.segment + 1) * kSegmentQuads) {
+            const int next = (g.segment + 1) % kSegments;
+            if (g.fences[g.segment]) g.f.DeleteSync(g.fences[g.segment]);
+            g.fences[g.segment] = g.f.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            WaitFence(g.fences[next]);
+            g.segment = next;
+            g.ringPos = next * kSegmentQuads;
+        }
+    } else if (g.ringPos + n > kRingQuads) {
+        // Orphan the storage: the driver keeps the old block for draws in flight.
+        g.f.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingQuads) * kQuadBytes, nullptr, GL_STREAM_DRAW);
+        g.ringPos = 0;
+    }
+    const int at = g.ringPos;
+    g.ringPos += n;
+    return at;
+}
+
+void Upload(int at, const Vertex* vertices, int n) {
+    const size_t bytes = size_t(n) * kQuadBytes;
+    if (g.persistent) {
+        std::memcpy(g.mapped + size_t(at) * kQuadBytes, vertices, bytes);
+        return;
+    }
+    const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+    void* dst = g.f.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(at) * kQuadBytes, GLsizeiptr(bytes), access);
+    if (!dst) return;
+    std::memcpy(dst, vertices, bytes);
+    g.f.UnmapBuffer(GL_ARRAY_BUFFER);
+}
+
+void ApplyBlend(int blend) {
+    if (blend == g.blend) return;
+    g.blend = blend;
+    float alphaRef = -1.0f;
+    switch (blend) {
+        case BLEND_MASK:
+            g.f.Disable(GL_BLEND);
+            alphaRef = 0.5f;
+            break;
+        case BLEND_SOLID: g.f.Disable(GL_BLEND); break;
+        case BLEND_LIGHT:
+            g.f.Enable(GL_BLEND);
+            g.f.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+        case BLEND_SHADE:
+            g.f.Enable(GL_BLEND);
+            g.f.BlendFunc(GL_DST_COLOR, GL_ZERO);
+            break;
+        default:
+            g.f.Enable(GL_BLEND);
+            g.f.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+    }
+    g.f.Uniform1f(g.uAlphaRef, alphaRef);
+}
+
+void Bind(GLuint name) {
+    if (name == g.bound) return;
+    g.f.BindTexture(GL_TEXTURE_2D, name);
+    g.bound = name;
+}
+
+}  // namespace
+
+bool Init(std::string& error) {
+    g = GlState{};
+#define WF_GL_LOAD(type, name)                                                   \
+    g.f.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));       \
+    if (!g.f.name) {                                                             \
+        error = "OpenGL function gl" #name " is missing";                        \
+        return false;                                                            \
+    }
+    WF_GL_REQUIRED(WF_GL_LOAD)
+#undef WF_GL_LOAD
+    g.f.BufferStorage = reinterpret_cast<PFNGLBUFFERSTORAGEPROC>(SDL_GL_GetProcAddress("glBufferStorage"));
+
+    GLint major = 0, minor = 0;
+    g.f.GetIntegerv(GL_MAJOR_VERSION, &major);
+    g.f.GetIntegerv(GL_MINOR_VERSION, &minor);
+    const int version = major * 10 + minor;
+    if (version < 30) {
+        error = "OpenGL 3.0 or later is needed";
+        return false;
+    }
+    if (!BuildProgram(version, error)) {
+        if (g.program) g.f.DeleteProgram(g.program);
+        g = GlState{};
+        return false;
+    }
+    BuildBuffers(version);
+    g.f.GetIntegerv(GL_MAX_TEXTURE_SIZE, &g.maxTexture);
+    g.f.GenFramebuffers(1, &g.fbo);
+
+    g_generation = g_generation % 255 + 1;
+    g.ready = true;
+    const uint32_t white = 0xffffffffu;
+    g.white = NameOf(CreateTexture(1, 1, &white, false));
+
+    g.f.Disable(GL_DEPTH_TEST);
+    g.f.Disable(GL_CULL_FACE);
+    // The back buffer stays opaque: only Clear writes its alpha.
+    g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    g.f.ActiveTexture(GL_TEXTURE0);
+    ApplyBlend(BLEND_ALPHA);
+    return true;
+}
+
+void Shutdown() {
+    if (!g.ready) return;
+    for (GLsync& fence : g.fences)
+        if (fence) g.f.DeleteSync(fence);
+    if (g.mapped) {
+        g.f.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        g.f.UnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    g.f.DeleteBuffers(1, &g.vbo);
+    g.f.DeleteBuffers(1, &g.ibo);
+    g.f.DeleteVertexArrays(1, &g.vao);
+    g.f.DeleteFramebuffers(1, &g.fbo);
+    g.f.DeleteTextures(1, &g.white);
+    g.f.DeleteProgram(g.program);
+    g = GlState{};
+}
+
+bool Ready() { return g.ready; }
+
+void SetViewport(int width, int height) {
+    if (!g.ready) return;
+    g.viewW = width;
+    g.viewH = height;
+    g.f.Viewport(0, 0, width, height);
+}
+
+void SetLogicalSize(float width, float height) {
+    if (!g.ready || width <= 0 || height <= 0) return;
+    g.f.Uniform4f(g.uProj, 2.0f / width, -2.0f / height, -1.0f, 1.0f);
+}
+
+TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear) {
+    if (!g.ready || width <= 0 || height <= 0 || width > g.maxTexture || height > g.maxTexture) return 0;
+    std::vector<uint32_t> blank;
+    if (!rgba) {
+        blank.assign(size_t(width) * size_t(height), 0u);
+        rgba = blank.data();
+    }
+    GLuint name = 0;
+    g.f.GenTextures(1, &name);
+    Bind(name);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.f.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g.f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Tag(name);
+}
+
+void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba) {
+    const GLuint name = NameOf(texture);
+    if (!g.ready || !name || !rgba || width <= 0 || height <= 0) return;
+    Bind(name);
+    g.f.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    g.f.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void DestroyTexture(TextureId texture) {
+    const GLuint name = NameOf(texture);
+    if (!g.ready || !name || name == g.white) return;
+    if (g.bound == name) g.bound = 0;
+    g.f.DeleteTextures(1, &name);
+}
+
+void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend) {
+    if (!g.ready || !vertices || quads <= 0) return;
+    const GLuint name = texture ? NameOf(texture) : g.white;
+    if (!name) return;  // a texture of a closed display
+    ApplyBlend(blend);
+    Bind(name);
+    while (quads > 0) {
+        const int n = std::min(quads, kIndexQuads);
+        const int at = Reserve(n);
+        Upload(at, vertices, n);
+        g.f.DrawElementsBaseVertex(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr, at * 4);
+        vertices += n * 4;
+        quads -= n;
+    }
+}
+
+void Clear(int r, int g_, int b) {
+    if (!g.ready) return;
+    g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    g.f.ClearColor(float(r) / 255.0f, float(g_) / 255.0f, float(b) / 255.0f, 1.0f);
+    g.f.Clear(GL_COLOR_BUFFER_BIT);
+    g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+}
+
+bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba) {
+    if (!g.ready || !rgba || width <= 0 || height <= 0) return false;
+    // Whatever lies outside the window reads as opaque black.
+    std::fill(rgba, rgba + size_t(width) * size_t(height), 0xff000000u);
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, g.viewW), y1 = std::min(y + height, g.viewH);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<uint32_t> rows(size_t(w) * size_t(h));
+    g.f.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    g.f.ReadPixels(x0, g.viewH - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL counts rows from the bottom; the caller wants the top row first.
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* src = rows.data() + size_t(h - 1 - row) * size_t(w);
+        uint32_t* dst = rgba + size_t(y0 - y + row) * size_t(width) + size_t(x0 - x);
+        for (int i = 0; i < w; ++i) dst[i] = src[i] | 0xff000000u;
+    }
+    return true;
+}
+
+void CopyToTexture(TextureId texture, int x, int y, int width, int height) {
+    const GLuint name = NameOf(texture);
+    if (!g.ready || !name || width <= 0 || height <= 0) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + width, g.viewW), y1 = std::min(y + height, g.viewH);
+    if (x0 >= x1 || y0 >= y1) return;
+    g.f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
+    g.f.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    if (g.f.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // Texture row 0 is the top row of the area: the blit turns it over.
+        g.f.BlitFramebuffer(x0, g.viewH - y1, x1, g.viewH - y0, x0 - x, y1 - y, x1 - x, y0 - y,
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    }
+    g.f.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    g.f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
+}  // namespace wf::plat::real::gl

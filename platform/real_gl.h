@@ -1,0 +1,33 @@
+// The OpenGL half of the real back end: the GL function table, the sprite
+// shader, the streaming vertex ring, textures, blending and back-buffer reads.
+// real_video.cpp owns the window and context and calls these around them.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace wf::plat::real::gl {
+
+// Loads the functions and builds the shader and buffers for the context that
+// is current. Returns false (with `error` saying why) when the context is
+// unusable; nothing is left to clean up then.
+bool Init(std::string& error);
+// Drops every GL object and forgets the context (textures made in it become
+// stale ids that later calls ignore).
+void Shutdown();
+bool Ready();
+
+// The drawable area in window pixels, and the logical space drawn into it.
+void SetViewport(int width, int height);
+void SetLogicalSize(float width, float height);
+
+TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear);
+void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba);
+void DestroyTexture(TextureId texture);
+void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);
+void Clear(int r, int g, int b);
+bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
+void CopyToTexture(TextureId texture, int x, int y, int width, int height);
+
+}  // namespace wf::plat::real::gl

@@ -1,0 +1,255 @@
+// Display and frame operations, the drawing state, and the primitives that
+// feed the sprite batch: images, rectangles and lines. Sprites queue in a
+// fixed array and leave in one platform call per run of texture and blend.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "render/input_state.h"
+#include "render/render_state.h"
+
+namespace wf {
+
+DrawingState g_drawing;
+SpriteBatch g_batch;
+
+namespace {
+
+const FrameRect kPlain{0, 0, 1, 1};
+
+void UpdateTransform() {
+    DrawingState& s = g_drawing;
+    const double radians = double(s.state.rotation) * std::numbers::pi / 180.0;
+    const float cs = float(std::cos(radians)), sn = float(std::sin(radians));
+    // Screen y points down, so this turns clockwise as seen.
+    s.a = s.state.sx * cs;
+    s.b = s.state.sx * sn;
+    s.c = -s.state.sy * sn;
+    s.d = s.state.sy * cs;
+}
+
+void UpdateColour() {
+    DrawingState& s = g_drawing;
+    const float alpha = s.state.alpha >= 0.0f ? std::min(s.state.alpha, 1.0f) : 0.0f;  // NaN reads as 0
+    const uint32_t a = uint32_t(std::lround(alpha * 255.0f));
+    s.rgba = uint32_t(s.state.r) | uint32_t(s.state.g) << 8 | uint32_t(s.state.b) << 16 | a << 24;
+}
+
+void RefreshModes() { g_drawing.modes = plat::DisplayModes(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- batching
+
+void FlushDrawing() {
+    if (g_batch.quads == 0) return;
+    plat::DrawQuads(g_batch.vertices, g_batch.quads, g_batch.texture, g_drawing.state.blend);
+    g_batch.quads = 0;
+}
+
+void SwitchBatch(plat::TextureId texture) {
+    FlushDrawing();
+    g_batch.texture = texture;
+}
+
+void DiscardBatch() { g_batch.quads = 0; }
+
+void RecordCall(plat::DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
+                const std::string* text) {
+    plat::DrawRecord r;
+    r.op = op;
+    if (op == plat::DrawOp::Image) r.image = subject;
+    if (op == plat::DrawOp::Text) r.font = subject;
+    r.frame = frame;
+    r.x = x;
+    r.y = y;
+    r.x2 = x2;
+    r.y2 = y2;
+    if (text) r.text = *text;
+    r.state = g_drawing.state;
+    plat::RecordDraw(r);
+}
+
+void ResetRenderServices() {
+    DiscardBatch();
+    g_batch.texture = 0;
+    // The epoch only moves on: textures made before the reset count as old.
+    const int epoch = g_drawing.displayEpoch;
+    g_drawing = DrawingState{};
+    g_drawing.displayEpoch = epoch + 1;
+    UpdateTransform();
+    UpdateColour();
+    ResetInput();
+}
+
+// --------------------------------------------------------- display and frame
+
+void SelectBackEnd(int code) { g_drawing.backEnd = code; }
+int SelectedBackEnd() { return g_drawing.backEnd; }
+
+int CountDisplayModes() {
+    RefreshModes();
+    return int(g_drawing.modes.size());
+}
+
+plat::DisplayMode GetDisplayMode(int index) {
+    if (g_drawing.modes.empty()) RefreshModes();
+    if (index < 0 || size_t(index) >= g_drawing.modes.size()) return plat::DisplayMode{};
+    return g_drawing.modes[size_t(index)];
+}
+
+bool DisplayModeExists(int width, int height, int depth, int hertz) {
+    RefreshModes();
+    for (const plat::DisplayMode& m : g_drawing.modes) {
+        if ((width == 0 || m.width == width) && (height == 0 || m.height == height) &&
+            (depth == 0 || m.depth == depth) && (hertz == 0 || m.hertz == hertz))
+            return true;
+    }
+    return false;
+}
+
+bool OpenDisplay(int width, int height, int depth, int hertz, int) {
+    DiscardBatch();
+    ++g_drawing.displayEpoch;
+    // The title given to the platform earlier (SetWindowTitle) names the window.
+    if (!plat::OpenWindow("", width, height, depth, hertz)) return false;
+    SetLogicalSize(float(width), float(height));
+    return true;
+}
+
+void CloseDisplay() {
+    DiscardBatch();
+    plat::CloseWindow();
+}
+
+bool DisplayIsOpen() { return plat::WindowOpen(); }
+
+void SetLogicalSize(float width, float height) {
+    if (!(width > 0) || !(height > 0)) return;
+    FlushDrawing();
+    g_drawing.logicalW = width;
+    g_drawing.logicalH = height;
+    plat::SetLogicalSize(width, height);
+}
+
+float LogicalWidth() { return g_drawing.logicalW; }
+float LogicalHeight() { return g_drawing.logicalH; }
+
+void Cls() {
+    if (plat::g_recordDraws) RecordCall(plat::DrawOp::Clear, nullptr, 0, 0, 0, 0, 0, nullptr);
+    FlushDrawing();
+    plat::Clear(0, 0, 0);
+}
+
+void Flip(int sync) {
+    FlushDrawing();
+    if (plat::g_recordDraws) RecordCall(plat::DrawOp::Present, nullptr, sync, 0, 0, 0, 0, nullptr);
+    plat::Present(sync != 0);
+}
+
+void HidePointer() { plat::ShowSystemPointer(false); }
+void ShowPointer() { plat::ShowSystemPointer(true); }
+
+// ------------------------------------------------------------ drawing state
+
+void SetColor(int r, int g, int b) {
+    g_drawing.state.r = std::clamp(r, 0, 255);
+    g_drawing.state.g = std::clamp(g, 0, 255);
+    g_drawing.state.b = std::clamp(b, 0, 255);
+    UpdateColour();
+}
+
+void GetColor(int& r, int& g, int& b) {
+    r = g_drawing.state.r;
+    g = g_drawing.state.g;
+    b = g_drawing.state.b;
+}
+
+void SetAlpha(float alpha) {
+    g_drawing.state.alpha = alpha;
+    UpdateColour();
+}
+
+float GetDrawAlpha() { return g_drawing.state.alpha; }
+
+void SetBlend(int mode) {
+    if (mode < BLEND_MASK || mode > BLEND_SHADE || mode == g_drawing.state.blend) return;
+    FlushDrawing();  // queued sprites keep the mode they were drawn with
+    g_drawing.state.blend = mode;
+}
+
+int GetBlend() { return g_drawing.state.blend; }
+
+void SetDrawScale(float sx, float sy) {
+    g_drawing.state.sx = sx;
+    g_drawing.state.sy = sy;
+    UpdateTransform();
+}
+
+void GetDrawScale(float& sx, float& sy) {
+    sx = g_drawing.state.sx;
+    sy = g_drawing.state.sy;
+}
+
+void SetDrawRotation(float degrees) {
+    g_drawing.state.rotation = degrees;
+    UpdateTransform();
+}
+
+float GetDrawRotation() { return g_drawing.state.rotation; }
+
+void ResetRenderState() {
+    SetColor(255, 255, 255);
+    SetAlpha(1.0f);
+    SetBlend(BLEND_ALPHA);
+    SetDrawScale(1.0f, 1.0f);
+    SetDrawRotation(0.0f);
+}
+
+// --------------------------------------------------------------- primitives
+
+void DrawImageFrame(const TImage* image, float x, float y, int frame) {
+    if (plat::g_recordDraws) [[unlikely]]
+        RecordCall(plat::DrawOp::Image, image, frame, x, y, 0, 0, nullptr);
+    if (!image || unsigned(frame) >= image->frames.size()) [[unlikely]]
+        return;
+    const float lx0 = -image->handle_x, ly0 = -image->handle_y;
+    EmitQuad(image->texture, x, y, lx0, ly0, lx0 + float(image->width), ly0 + float(image->height),
+             image->frames[size_t(frame)]);
+}
+
+void DrawRect(float x, float y, float w, float h) {
+    if (plat::g_recordDraws) [[unlikely]]
+        RecordCall(plat::DrawOp::Rect, nullptr, 0, x, y, w, h, nullptr);
+    EmitQuad(0, x, y, 0, 0, w, h, kPlain);
+}
+
+void DrawLine(float x1, float y1, float x2, float y2) {
+    if (plat::g_recordDraws) [[unlikely]]
+        RecordCall(plat::DrawOp::Line, nullptr, 0, x1, y1, x2, y2, nullptr);
+    // A one-pixel-wide band through the centres of the end pixels, reaching
+    // half a pixel past each, so both end pixels are covered. Scale and
+    // rotation do not apply to lines.
+    float dx = x2 - x1, dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 1e-6f) {
+        dx /= length;
+        dy /= length;
+    } else {
+        dx = 1.0f;
+        dy = 0.0f;
+    }
+    const float px = x1 + 0.5f - dx * 0.5f, py = y1 + 0.5f - dy * 0.5f;
+    const float qx = x2 + 0.5f + dx * 0.5f, qy = y2 + 0.5f + dy * 0.5f;
+    const float nx = -dy * 0.5f, ny = dx * 0.5f;
+    if (g_batch.texture != 0 || g_batch.quads == kBatchQuads) SwitchBatch(0);
+    const uint32_t rgba = g_drawing.rgba;
+    plat::Vertex* v = g_batch.vertices + g_batch.quads * 4;
+    ++g_batch.quads;
+    v[0] = plat::Vertex{px + nx, py + ny, 0, 0, rgba};
+    v[1] = plat::Vertex{qx + nx, qy + ny, 1, 0, rgba};
+    v[2] = plat::Vertex{qx - nx, qy - ny, 1, 1, rgba};
+    v[3] = plat::Vertex{px - nx, py - ny, 0, 1, rgba};
+}
+
+}  // namespace wf

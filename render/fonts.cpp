@@ -1,0 +1,230 @@
+// Fonts: TrueType files rendered with FreeType into one atlas texture per font
+// holding the characters 32-255, the built-in default font, text measuring
+// and text drawing through the sprite batch.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/render_state.h"
+
+namespace wf {
+
+extern const unsigned char DefaultFontData[];
+extern const std::size_t DefaultFontSize;
+
+namespace {
+
+constexpr int kDefaultFontPixels = 16;
+constexpr int kFirstChar = 32;
+constexpr int kMaxAtlasSide = 4096;
+
+// FreeType's library handle and the built-in font: made on first use and kept
+// for the whole process; the default font's atlas is remade per display.
+struct FontGlobals {
+    FT_Library library = nullptr;
+    bool libraryFailed = false;
+    TImageFont* defaultFont = nullptr;
+    std::vector<uint32_t> defaultAtlas;
+    int defaultAtlasW = 0, defaultAtlasH = 0;
+    int defaultEpoch = -1;
+};
+
+FontGlobals g_fonts;
+
+FT_Library Library() {
+    if (!g_fonts.library && !g_fonts.libraryFailed) g_fonts.libraryFailed = FT_Init_FreeType(&g_fonts.library) != 0;
+    return g_fonts.library;
+}
+
+struct GlyphBitmap {
+    int c = 0;
+    int w = 0, h = 0;
+    std::vector<uint8_t> coverage;
+    int x = 0, y = 0;  // place in the atlas
+};
+
+// Shelf packing in character order; false when the glyphs need more height
+// than `width` allows.
+bool Pack(std::vector<GlyphBitmap>& glyphs, int width, int& height) {
+    int x = 0, y = 0, shelf = 0;
+    for (GlyphBitmap& g : glyphs) {
+        if (g.w == 0) continue;
+        const int w = g.w + 2, h = g.h + 2;  // a clear pixel all round
+        if (w > width) return false;
+        if (x + w > width) {
+            x = 0;
+            y += shelf;
+            shelf = 0;
+        }
+        g.x = x + 1;
+        g.y = y + 1;
+        x += w;
+        shelf = std::max(shelf, h);
+    }
+    height = std::max(y + shelf, 1);
+    return height <= width;
+}
+
+// Renders the characters into `font` and its atlas pixels (white, with the
+// glyph's coverage as alpha). The face's bytes are only read here.
+bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TImageFont& font,
+               std::vector<uint32_t>& atlas, int& atlasW, int& atlasH) {
+    FT_Library library = Library();
+    FT_Face face = nullptr;
+    if (!library || pixels <= 0 || size == 0 || FT_New_Memory_Face(library, data, FT_Long(size), 0, &face) != 0)
+        return false;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    const FT_Size_Metrics& m = face->size->metrics;
+    font.ascent = int(std::ceil(double(m.ascender) / 64.0));
+    int height = int(std::ceil(double(m.height) / 64.0));
+    if (height <= 0) height = int(std::ceil(double(m.ascender - m.descender) / 64.0));
+    font.Height = height > 0 ? height : pixels;
+
+    const bool smooth = (style & 4) != 0;
+    const FT_Int32 load = FT_LOAD_RENDER | (smooth ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
+    std::vector<GlyphBitmap> bitmaps;
+    for (int c = kFirstChar; c < 256; ++c) {
+        const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+        if (index == 0 || FT_Load_Glyph(face, index, load) != 0) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        Glyph& glyph = font.glyphs[c];
+        font.present[c] = true;
+        glyph.advance = float(slot->linearHoriAdvance) / 65536.0f;
+        glyph.x0 = slot->bitmap_left;
+        glyph.y0 = font.ascent - slot->bitmap_top;
+        GlyphBitmap b;
+        b.c = c;
+        b.w = int(bm.width);
+        b.h = int(bm.rows);
+        b.coverage.resize(size_t(b.w) * size_t(b.h));
+        for (int y = 0; y < b.h; ++y) {
+            const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+            for (int x = 0; x < b.w; ++x) {
+                uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
+                                                                : row[x];
+                b.coverage[size_t(y) * size_t(b.w) + size_t(x)] = v;
+            }
+        }
+        bitmaps.push_back(std::move(b));
+    }
+    FT_Done_Face(face);
+
+    atlasW = 64;
+    atlasH = 1;
+    while (!Pack(bitmaps, atlasW, atlasH)) {
+        atlasW *= 2;
+        if (atlasW > kMaxAtlasSide) return false;
+    }
+    atlas.assign(size_t(atlasW) * size_t(atlasH), 0x00ffffffu);
+    for (const GlyphBitmap& b : bitmaps) {
+        Glyph& glyph = font.glyphs[b.c];
+        glyph.w = b.w;
+        glyph.h = b.h;
+        if (b.w == 0 || b.h == 0) {
+            glyph.w = glyph.h = 0;
+            continue;
+        }
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x)
+                atlas[size_t(b.y + y) * size_t(atlasW) + size_t(b.x + x)] =
+                    0x00ffffffu | uint32_t(b.coverage[size_t(y) * size_t(b.w) + size_t(x)]) << 24;
+        glyph.uv = FrameRect{float(b.x) / float(atlasW), float(b.y) / float(atlasH), float(b.x + b.w) / float(atlasW),
+                             float(b.y + b.h) / float(atlasH)};
+    }
+    return true;
+}
+
+TImageFont* DefaultFont() {
+    FontGlobals& f = g_fonts;
+    if (!f.defaultFont) {
+        auto* font = new TImageFont;
+        if (!BuildFont(DefaultFontData, DefaultFontSize, kDefaultFontPixels, 4, *font, f.defaultAtlas,
+                       f.defaultAtlasW, f.defaultAtlasH)) {
+            delete font;
+            return nullptr;
+        }
+        f.defaultFont = font;
+    }
+    // Each display gets its own copy of the atlas; the old one went with its display.
+    if (f.defaultEpoch != g_drawing.displayEpoch || f.defaultFont->atlas == 0) {
+        if (f.defaultFont->atlas) plat::DestroyTexture(f.defaultFont->atlas);
+        f.defaultFont->atlas = plat::CreateTexture(f.defaultAtlasW, f.defaultAtlasH, f.defaultAtlas.data(), true);
+        f.defaultEpoch = g_drawing.displayEpoch;
+    }
+    return f.defaultFont;
+}
+
+}  // namespace
+
+const TImageFont* FontInUse() { return g_drawing.font ? g_drawing.font : DefaultFont(); }
+
+TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) {
+    auto* font = new TImageFont;
+    std::vector<uint32_t> atlas;
+    int w = 0, h = 0;
+    if (!BuildFont(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, style, *font, atlas, w,
+                   h)) {
+        delete font;
+        return nullptr;
+    }
+    // Without a display the font can still measure; it draws once loaded on one.
+    font->atlas = plat::CreateTexture(w, h, atlas.data(), true);
+    return font;
+}
+
+TImageFont* LoadFont(const std::string& path, int size, int style) {
+    std::string bytes;
+    if (!plat::ReadFile(path, bytes)) return nullptr;
+    return LoadFontFromMemory(bytes, size, style);
+}
+
+void FreeFont(TImageFont* font) {
+    if (!font || font == g_fonts.defaultFont) return;
+    if (g_drawing.font == font) g_drawing.font = nullptr;
+    if (font->atlas && g_batch.texture == font->atlas) FlushDrawing();
+    plat::DestroyTexture(font->atlas);
+    delete font;
+}
+
+void SetFont(const TImageFont* font) { g_drawing.font = font; }
+const TImageFont* CurrentFont() { return g_drawing.font; }
+
+int MeasureText(const std::string& text) {
+    const TImageFont* font = FontInUse();
+    if (!font) return 0;
+    int width = 0;
+    for (unsigned char c : text)
+        if (font->present[c]) width = int(float(width) + font->glyphs[c].advance);
+    return width;
+}
+
+int Height() {
+    const TImageFont* font = FontInUse();
+    return font ? font->Height : 0;
+}
+
+void DrawString(const std::string& text, float x, float y) {
+    if (plat::g_recordDraws) [[unlikely]]
+        RecordCall(plat::DrawOp::Text, g_drawing.font, 0, x, y, 0, 0, &text);
+    const TImageFont* font = FontInUse();
+    if (!font || !font->atlas) return;
+    // The pen moves exactly as MeasureText counts, so drawn and measured widths agree.
+    int pen = 0;
+    for (unsigned char c : text) {
+        if (!font->present[c]) continue;
+        const Glyph& g = font->glyphs[c];
+        if (g.w > 0) {
+            const float left = float(pen + g.x0), top = float(g.y0);
+            EmitQuad(font->atlas, x, y, left, top, left + float(g.w), top + float(g.h), g.uv);
+        }
+        pen = int(float(pen) + g.advance);
+    }
+}
+
+}  // namespace wf

@@ -1,0 +1,265 @@
+// Display-mode application, the shared-asset choices that follow the display
+// width, and the engine test's verdicts on machines of scripted speed, all
+// against the headless back end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/common_assets.h"
+#include "app/display_mode.h"
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/loading.h"
+#include "app/log.h"
+#include "app/setup.h"
+#include "render/draw_layer.h"
+#include "render/input_state.h"
+#include "render/services.h"
+
+namespace fs = std::filesystem;
+using namespace wf;
+
+namespace {
+
+// A scratch "Files/262" folder as working directory, a fresh headless
+// machine with the given display modes, and the log captured in a file.
+class DisplayTest : public ::testing::Test {
+protected:
+    fs::path root, oldDir;
+    void SetUp() override {
+        oldDir = fs::current_path();
+        root = fs::temp_directory_path() / ("zandrop-display-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "Files" / "262");
+        fs::create_directories(root / "Files" / "Common");  // empty: every asset is missing
+        fs::current_path(root / "Files" / "262");
+        StartMachine({{640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 32, 60},
+                      {1366, 768, 32, 60}, {1680, 1050, 32, 60}, {1920, 1080, 32, 60}, {1920, 1080, 16, 60}});
+        OpenLog((root / "Files" / "Debug.txt").string());
+    }
+    void TearDown() override {
+        CloseDisplay();
+        CloseLog();
+        EngineTestFpsProbe = nullptr;
+        plat::Stop();
+        fs::current_path(oldDir);
+        fs::remove_all(root);
+    }
+    void StartMachine(const std::vector<plat::DisplayMode>& modes) {
+        plat::StartOptions o;
+        o.backend = plat::Backend::Headless;
+        o.maxMs = 1 << 30;
+        ASSERT_TRUE(plat::Start(o));
+        plat::SetHeadlessDisplayModes(modes);
+        ResetAppGlobals();
+        SetDefaultSettings();
+        ResetFrameState();
+        ResetInput();
+        ResetDisplayModeState();
+        ResetDrawLayer();
+        LastFrameTime = int(ClockMs());
+        EngineTestFpsProbe = [](int) { return 60; };
+    }
+    std::string Log() {
+        std::ifstream in(root / "Files" / "Debug.txt", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, RequestedSizeChoosesTheVirtualResolution) {
+    struct Case {
+        int w, h;
+        int vw, vh, widescreen;
+        const char* line;
+    } cases[] = {
+        {1920, 1080, 1600, 900, 1, "\tWidescreen mode!"},
+        {1680, 1050, 1440, 900, 1, "\tWidescreen mode B (10:16)!"},
+        {1024, 768, 1280, 960, 0, nullptr},
+        {1366, 768, 1600, 900, 1, "\tWidescreen mode!"},  // 1366 x 9 / 16 = 768 in integers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        CloseLog();
+        OpenLog((root / "Files" / "Debug.txt").string());
+        GraphicsOpen = 0;
+        Settings[SET_WIDTH] = c.w;
+        Settings[SET_HEIGHT] = c.h;
+        ASSERT_TRUE(ApplyDisplayMode());
+        EXPECT_EQ(DisplayWidth, c.w);
+        EXPECT_EQ(DisplayHeight, c.h);
+        EXPECT_EQ(VirtualWidth, c.vw);
+        EXPECT_EQ(VirtualHeight, c.vh);
+        EXPECT_EQ(Settings[SET_WIDESCREEN], c.widescreen);
+        if (c.line) EXPECT_TRUE(Logged(c.line)) << Log();
+        else EXPECT_EQ(Log().find("Widescreen"), std::string::npos);
+        EXPECT_FALSE(fs::exists("crash.dat"));
+    }
+}
+
+TEST_F(DisplayTest, ListHoldsSupportedAspectsOnceEach) {
+    BuildResolutionList();
+    // 1280x1024 (5:4) is never listed; 1920x1080 at two depths is listed once.
+    ASSERT_EQ(ResolutionCount, 6);
+    const int widths[] = {640, 800, 1024, 1366, 1680, 1920};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ResolutionWidths[i + 1], widths[i]);
+    EXPECT_EQ(Settings[SET_RES_INDEX], 2);  // 800x600, the default request
+}
+
+TEST_F(DisplayTest, UnusableRequestsKeepTheSizeInUse) {
+    const int requests[][2] = {{1280, 1024}, {0, 0}, {-800, -600}, {1234, 777}, {99999, 99999}};
+    for (auto& r : requests) {
+        SCOPED_TRACE(std::to_string(r[0]) + "x" + std::to_string(r[1]));
+        DisplayWidth = 1024;
+        DisplayHeight = 768;
+        Settings[SET_RES_INDEX] = 3;
+        Settings[SET_WIDTH] = r[0];
+        Settings[SET_HEIGHT] = r[1];
+        BuildResolutionList();
+        EXPECT_EQ(DisplayWidth, 1024);
+        EXPECT_EQ(Settings[SET_WIDTH], 1024);
+        EXPECT_EQ(Settings[SET_HEIGHT], 768);
+        EXPECT_EQ(Settings[SET_RES_INDEX], 3);
+    }
+}
+
+TEST_F(DisplayTest, CrashMarkerMovesOpenGLToDirectX9) {
+    plat::CreateEmptyFile("crash.dat");
+    Settings[SET_GFX_ENGINE] = 0;
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tUsing DirectX 9 Driver"));
+    EXPECT_FALSE(Logged("\tUsing OpenGL Driver"));
+    EXPECT_FALSE(fs::exists("crash.dat"));
+    EXPECT_NE(SetupFileText().find("GFX Engine = DX9\r\n"), std::string::npos);
+}
+
+TEST_F(DisplayTest, CrashMarkerLeavesDirectX7Alone) {
+    plat::CreateEmptyFile("crash.dat");
+    Settings[SET_GFX_ENGINE] = 2;
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tUsing DirectX 7 Driver"));
+}
+
+TEST_F(DisplayTest, FullScreenPicksTheDeepestDepthOrFallsBackToAWindow) {
+    Settings[SET_FULLSCREEN] = 1;
+    Settings[SET_WIDTH] = 1920;
+    Settings[SET_HEIGHT] = 1080;
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tResolution : 1920x1080,32"));
+
+    StartMachine({{800, 600, 0, 60}});  // listed, but at no usable depth
+    EngineTestFpsProbe = [](int) { return 50; };  // a short test, so the notice is still up
+    Settings[SET_FULLSCREEN] = 1;
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tResolution : 800x600,0"));
+    ASSERT_FALSE(NoticeList.empty());
+    EXPECT_EQ(NoticeList.back().txt, "Can't set to fullscreen in this resolution.");
+    EXPECT_EQ(Settings[SET_FULLSCREEN], 1);  // still asked for next time
+}
+
+TEST_F(DisplayTest, ReopeningFromTheOptionsPanelShowsNoSplash) {
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_EQ(GraphicsOpen, 1);
+    int64_t presentsAfterFirst = plat::PresentCount();
+    EXPECT_FALSE(Logged("\tChanged Graphics Mode ingame."));
+
+    Settings[SET_WIDTH] = 1024;
+    Settings[SET_HEIGHT] = 768;
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tChanged Graphics Mode ingame."));
+    EXPECT_EQ(DisplayWidth, 1024);
+    // The second opening presents only the engine test's frames: no splash.
+    int64_t engineFrames = 30 + 8 * 40;
+    EXPECT_EQ(plat::PresentCount() - presentsAfterFirst, engineFrames);
+}
+
+TEST(FontChoice, FactorsAndMainFaceFollowTheDisplayWidth) {
+    struct Case {
+        int width;
+        const char* face;
+        float a, b;
+        int slot1, slot2;
+    } cases[] = {
+        {640, "SVBasicManual", 1.2f, 1.4f, 28, 22},  {800, "SVBasicManual", 1.2f, 1.4f, 28, 22},
+        {864, "November", 1.2f, 1.4f, 28, 22},       {1024, "November", 1.0f, 1.0f, 24, 16},
+        {599, "SVBasicManual", 1.5f, 2.0f, 36, 32},  {900, "November", 1.0f, 1.0f, 24, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        FontFactors f = FontFactorsFor(c.width);
+        EXPECT_EQ(MainFaceFor(c.width), c.face);
+        EXPECT_FLOAT_EQ(f.a, c.a);
+        EXPECT_FLOAT_EQ(f.b, c.b);
+        EXPECT_EQ(ScaledFontSize(24, f.a), c.slot1);
+        EXPECT_EQ(ScaledFontSize(16, f.b), c.slot2);
+    }
+    // Real-valued sizes are truncated, without losing a pixel to rounding error.
+    EXPECT_EQ(ScaledFontSize(40, 1.2f), 48);
+    EXPECT_EQ(ScaledFontSize(8, 1.2f), 9);
+}
+
+namespace {
+
+int g_holdUpTo = 0;
+int ScriptedMachine(int sprites) { return sprites <= g_holdUpTo ? 60 : 50; }
+
+}  // namespace
+
+TEST_F(DisplayTest, EngineTestVerdicts) {
+    struct Case {
+        const char* name;
+        int holdUpTo;      // the machine holds 60 fps up to this many sprites
+        int slowAtStart;
+        int fixedFps;      // when non-zero, every level measures this
+        int limits[3];
+        int slowAfter;
+        const char* aiming;
+        bool overwritten;
+    } cases[] = {
+        {"holds 5000", 5000, 0, 0, {2000, 2000, 1000}, 0, "Aiming for 60,2", false},
+        {"never beyond 500", 500, 0, 0, {1000, 500, 250}, 1, "Aiming for 60,2", true},
+        {"exactly 58 records and stops", 0, 0, 58, {1000, 500, 250}, 1, "Aiming for 60,2", true},
+        {"already slow", 20000, 1, 0, {8000, 8000, 4000}, 1, "Aiming for 30,2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseLog();
+        fs::remove(root / "Files" / "Debug.txt");
+        OpenLog((root / "Files" / "Debug.txt").string());
+        Settings[SET_SLOW_SYSTEM] = c.slowAtStart;
+        g_holdUpTo = c.holdUpTo;
+        if (c.fixedFps == 58) EngineTestFpsProbe = [](int) { return 58; };
+        else EngineTestFpsProbe = ScriptedMachine;
+        OverlayVisible = 1;
+        RunEngineTest(60, 2);
+        EXPECT_EQ(DrawLimits[COUNT_IMAGES], c.limits[0]);
+        EXPECT_EQ(DrawLimits[COUNT_GLOW], c.limits[1]);
+        EXPECT_EQ(DrawLimits[COUNT_PARTICLES], c.limits[2]);
+        EXPECT_EQ(Settings[SET_SLOW_SYSTEM], c.slowAfter);
+        EXPECT_EQ(OverlayVisible, 0);
+        EXPECT_TRUE(Logged(c.aiming));
+        EXPECT_EQ(Logged("Settings Overwritten, Set to Default Lower Limits at 30fps."), c.overwritten);
+    }
+}
+
+TEST_F(DisplayTest, EngineTestLogsItsResultsInOrder) {
+    g_holdUpTo = 5000;
+    EngineTestFpsProbe = ScriptedMachine;
+    RunEngineTest(60, 2);
+    const std::string expected =
+        "Starting Engine Test\r\nAiming for 60,2\r\nTest Complete\r\n\r\nEngine Test Results\r\n\r\n"
+        "\tMaximum Sprites Allowed for 60 Frames Per Second\r\n\tMain sprites : 2000\r\n"
+        "\tGlowy Sprites : 2000\r\n\tParticles : 1000\r\n\r\n\r\n";
+    EXPECT_EQ(Log(), expected);
+    // 5000 held, 5500 did not: 30 intro frames and 11 levels of 8 frames.
+    EXPECT_EQ(BestCount, 5000);
+    EXPECT_EQ(plat::PresentCount(), 30 + 11 * 8);
+}

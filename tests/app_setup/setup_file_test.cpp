@@ -1,0 +1,207 @@
+// The settings file on disk: reading from "Files/", writing from the game
+// folder through the parent and back, the atomic replacement, the log lines,
+// and the automatic audio driver choice.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/log.h"
+#include "app/setup.h"
+#include "platform/audio_state.h"
+#include "platform/platform.h"
+#include "render/controls.h"
+
+namespace wf {
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find("\r\n", begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    return lines;
+}
+
+// A fresh "Files/262/" tree in a temporary folder with the log beside it;
+// the working directory is restored afterwards.
+class SetupFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppGlobals();
+        SetDefaultControls();
+        ResetSetupState();
+        startDir_ = plat::CurrentDir();
+        char pattern[] = "/tmp/wf_setup_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        files_ = root_ + "/Files";
+        ASSERT_EQ(mkdir(files_.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((files_ + "/262").c_str(), 0755), 0);
+        ASSERT_TRUE(OpenLog(root_ + "/Debug.txt"));
+    }
+    void TearDown() override {
+        CloseLog();
+        plat::ChangeDir(startDir_);
+        std::string command = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::vector<std::string> LogLines() {
+        std::string text;
+        plat::ReadFile(root_ + "/Debug.txt", text);
+        return SplitLines(text);
+    }
+    std::string FileText(const std::string& path) {
+        std::string text;
+        EXPECT_TRUE(plat::ReadFile(path, text)) << path;
+        return text;
+    }
+
+    std::string startDir_, root_, files_;
+};
+
+TEST_F(SetupFiles, MissingFileKeepsDefaultsAndLogsNothing) {
+    ASSERT_TRUE(plat::ChangeDir(files_));
+    ReadSetup();
+    EXPECT_EQ(Settings[SET_WIDTH], 800);
+    EXPECT_EQ(Settings[SET_HEIGHT], 600);
+    EXPECT_EQ(Controls[10], 90);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(SetupFiles, ReaderLogsTheFileAndEachSwitch) {
+    ASSERT_TRUE(plat::WriteFileAtomic(files_ + "/Setup.ini",
+                                      "[Graphics]\r\nFullscreen = True\r\nGFX Engine = DX9\r\nWidth=1024\r\n"
+                                      "GFXEngine=DX7\r\nESS=1\r\n"));
+    ASSERT_TRUE(plat::ChangeDir(files_));
+    ReadSetup();
+    EXPECT_EQ(Settings[SET_WIDTH], 1024);
+    EXPECT_EQ(Settings[SET_GFX_ENGINE], 2);
+    const std::vector<std::string> expected = {
+        "\tReading Setup File", "\tSetting to Fullscreen", "\tDirectX 9 Mode",
+        "\tDirectX 7 Mode",     "\tAssuming Emergency Slow System values.",
+    };
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(SetupFiles, WriterReplacesTheFileInTheParentAndReturnsToTheGameFolder) {
+    const std::string path = files_ + "/Setup.ini";
+    ASSERT_TRUE(plat::WriteFileAtomic(path, std::string(10000, 'x') + "\r\nWidth=1\r\n"));
+    ASSERT_TRUE(plat::ChangeDir(files_ + "/262"));
+    const std::string gameDir = plat::CurrentDir();
+    Settings[SET_WIDTH] = 1280;
+    Settings[SET_HEIGHT] = 960;
+
+    EXPECT_TRUE(WriteSetup());
+    EXPECT_EQ(plat::CurrentDir(), gameDir);
+    EXPECT_EQ(FileText(path), SetupFileText());
+    EXPECT_FALSE(plat::Exists(path + ".tmp"));
+    EXPECT_FALSE(plat::Exists(files_ + "/262/Setup.ini"));
+    EXPECT_TRUE(LogLines().empty());
+
+    // And the next start reads it back.
+    ResetAppGlobals();
+    ASSERT_TRUE(plat::ChangeDir(files_));
+    ReadSetup();
+    EXPECT_EQ(Settings[SET_WIDTH], 1280);
+    EXPECT_EQ(Settings[SET_HEIGHT], 960);
+}
+
+TEST_F(SetupFiles, FailedWriteKeepsTheOldFileAndLogsOneLine) {
+    const std::string path = files_ + "/Setup.ini";
+    const std::string old = "[Graphics]\r\nWidth=1024\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(path, old));
+    // A folder where the temporary copy would go makes the write fail even
+    // for root, before anything touches the old file.
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(plat::ChangeDir(files_ + "/262"));
+    const std::string gameDir = plat::CurrentDir();
+
+    EXPECT_FALSE(WriteSetup());
+    EXPECT_EQ(FileText(path), old);
+    EXPECT_EQ(plat::CurrentDir(), gameDir);
+    EXPECT_EQ(LogLines().size(), 1u);
+}
+
+TEST_F(SetupFiles, AutomaticDriverChoiceWhenTheFileNamesNone) {
+    struct Case {
+        std::vector<std::string> names;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{"FreeAudio", "DirectSound", "OpenAL"}, 1},
+        {{"OpenAL", "FreeAudio"}, 0},
+        {{"FreeAudio", "OpenAL"}, 0},
+        {{"Null", "openal soft"}, 1},  // prefixes compare upper-cased
+        {{"DirectSound", "Null", "DirectSound 2", "OpenAL"}, 2},
+        {{"Pulse", "Null"}, 0},
+        {{"Pulse", "Null", "Free"}, 2},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        ResetAppGlobals();
+        ResetSetupState();
+        AudioDriverNames = c.names;
+        ChooseAudioDriver();
+        EXPECT_EQ(Settings[SET_AUDIO_DRIVER], c.expected) << "first name: " << (c.names.empty() ? "" : c.names[0]);
+    }
+}
+
+TEST_F(SetupFiles, NamedDriverIsKeptEvenWhenItMatchedNothing) {
+    AudioDriverNames = {"FreeAudio", "DirectSound"};
+    ApplySetupText("AudioDriver = Missing");
+    ChooseAudioDriver();
+    EXPECT_EQ(Settings[SET_AUDIO_DRIVER], 0);
+
+    ResetAppGlobals();
+    ResetSetupState();
+    AudioDriverNames = {"DirectSound", "FreeAudio"};
+    ApplySetupText("AudioDriver = FreeAudio");
+    ChooseAudioDriver();
+    EXPECT_EQ(Settings[SET_AUDIO_DRIVER], 1);
+    const std::vector<std::string> tail = {"Setting Audio Driver", "Set Audio Driver", ""};
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), tail);
+}
+
+// Without a window the platform plays through its silent driver, which records
+// the driver it was asked for.
+TEST_F(SetupFiles, ChosenDriverIsSelectedOnlyWhenThePlatformHasIt) {
+    struct Case {
+        std::vector<std::string> names;
+        bool selected;
+    };
+    const std::vector<std::string> platformDrivers = plat::AudioDrivers();
+    ASSERT_EQ(platformDrivers.size(), 1u);
+    const Case cases[] = {
+        {platformDrivers, true},
+        {{"OpenAL Soft", platformDrivers[0]}, false},  // the automatic pick is not there
+        {{"Ghost"}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        plat::ResetAudio();
+        ResetAppGlobals();
+        ResetSetupState();
+        AudioDriverNames = c.names;
+        ChooseAudioDriver();
+        int selects = 0;
+        for (const plat::AudioCall& call : plat::AudioCalls()) {
+            if (call.op == plat::AudioOp::SelectDriver) ++selects;
+        }
+        EXPECT_EQ(selects, c.selected ? 1 : 0) << (c.names.empty() ? "no drivers" : c.names[0]);
+    }
+    plat::ResetAudio();
+}
+
+}  // namespace
+}  // namespace wf

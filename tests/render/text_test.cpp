@@ -1,0 +1,145 @@
+// Text measuring and placing: advances added with the total truncated after
+// each character, missing characters, the built-in default font, and fonts
+// that cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "render/render_state.h"
+#include "tests/render/png_fixtures.h"
+
+namespace wf {
+extern const unsigned char DefaultFontData[];
+extern const std::size_t DefaultFontSize;
+}  // namespace wf
+
+using namespace wf;
+
+namespace {
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::StartOptions o;
+        o.backend = plat::Backend::Headless;
+        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
+        ResetRenderServices();
+    }
+    void TearDown() override {
+        ResetRenderServices();
+        plat::Stop();
+    }
+    static std::string DefaultFontBytes() {
+        return std::string(reinterpret_cast<const char*>(DefaultFontData), DefaultFontSize);
+    }
+};
+
+}  // namespace
+
+TEST_F(Text, WidthIsTruncatedAfterEveryCharacter) {
+    TImageFont font;
+    font.Height = 13;
+    font.present['a'] = true;
+    font.glyphs['a'].advance = 2.6f;
+    font.present['b'] = true;
+    font.glyphs['b'].advance = 3.5f;
+    font.present[0xe9] = true;  // e acute, Latin-1
+    font.glyphs[0xe9].advance = 1.9f;
+    SetFont(&font);
+    const struct {
+        std::string text;
+        int width;
+    } cases[] = {
+        {"", 0},
+        {"a", 2},
+        {"aaa", 6},  // 2.6 -> 2, 4.6 -> 4, 6.6 -> 6 (a float sum would give 7)
+        {"ab", 5},   // 2 + 3.5 = 5.5 -> 5
+        {"ba", 5},   // 3.5 -> 3, 3 + 2.6 = 5.6 -> 5
+        {"azb", 5},  // 'z' is not in the font and adds nothing
+        {"\t\na", 2},
+        {"\xe9\xe9", 2},  // 1.9 -> 1, 2.9 -> 2
+    };
+    for (const auto& c : cases) EXPECT_EQ(MeasureText(c.text), c.width) << '"' << c.text << '"';
+    EXPECT_EQ(Height(), 13);
+    EXPECT_EQ(CurrentFont(), &font);
+}
+
+TEST_F(Text, GlyphsArePlacedWhereTheMeasuredWidthPutsThem) {
+    TImageFont* font = LoadFontFromMemory(DefaultFontBytes(), 23, 4);
+    ASSERT_NE(font, nullptr);
+    SetFont(font);
+    const Glyph& a = font->glyphs['A'];
+    const Glyph& w = font->glyphs['W'];
+    ASSERT_GT(a.w, 0);
+    ASSERT_NE(a.advance, float(int(a.advance)));  // fractional advances make the test bite
+    DrawString("AW", 100, 40);
+    ASSERT_EQ(g_batch.quads, 2);
+    const plat::Vertex* v = g_batch.vertices;
+    EXPECT_EQ(v[0].x, 100.0f + float(a.x0));
+    EXPECT_EQ(v[0].y, 40.0f + float(a.y0));
+    EXPECT_EQ(v[4].x, 100.0f + float(MeasureText("A") + w.x0));
+    EXPECT_EQ(v[6].x - v[4].x, float(w.w));
+    EXPECT_EQ(MeasureText("AW"), int(float(int(a.advance)) + w.advance));
+    FreeFont(font);
+    EXPECT_EQ(CurrentFont(), nullptr);  // freeing the current font falls back to the default
+}
+
+TEST_F(Text, FontsCoverLatin1AndSkipWhatTheFileLacks) {
+    TImageFont* font = LoadFontFromMemory(DefaultFontBytes(), 16, 4);
+    ASSERT_NE(font, nullptr);
+    for (int c : {int('A'), int('z'), int('0'), int(' '), int('~'), 0xa0, 0xe9, 0xff}) EXPECT_TRUE(font->present[c]) << c;
+    for (int c : {0, 9, 31, 127, 0x85, 0x9f}) EXPECT_FALSE(font->present[c]) << c;
+    EXPECT_EQ(font->glyphs[' '].w, 0);
+    EXPECT_GT(font->glyphs[' '].advance, 0.0f);
+    // Line height: DejaVu Sans's is about 1.16 of its pixel size.
+    EXPECT_GE(font->Height, 18);
+    EXPECT_LE(font->Height, 20);
+    EXPECT_NE(font->atlas, 0u);
+    FreeFont(font);
+}
+
+TEST_F(Text, NoFontMeansTheBuiltInDefault) {
+    SetFont(nullptr);
+    EXPECT_EQ(CurrentFont(), nullptr);
+    EXPECT_GT(Height(), 0);
+    EXPECT_EQ(MeasureText(""), 0);
+    EXPECT_EQ(MeasureText("\x01\x02"), 0);
+    const int one = MeasureText("W");
+    EXPECT_GT(one, 5);
+    EXPECT_GE(MeasureText("WW"), 2 * one);
+    DrawString("W", 0, 0);
+    EXPECT_EQ(g_batch.quads, 1);
+    DrawString("   ", 0, 0);  // blank glyphs draw nothing
+    EXPECT_EQ(g_batch.quads, 1);
+}
+
+TEST_F(Text, UnreadableFontsGiveNone) {
+    const std::string dir = ::testing::TempDir() + "wf_render_fonts";
+    std::filesystem::create_directories(dir);
+    const std::string good = DefaultFontBytes();
+    ASSERT_TRUE(test::WriteBytes(dir + "/good.ttf", good));
+    ASSERT_TRUE(test::WriteBytes(dir + "/cut.ttf", good.substr(0, 100)));
+    ASSERT_TRUE(test::WriteBytes(dir + "/text.ttf", "this is not a font"));
+
+    TImageFont* ok = LoadFont(dir + "/good.ttf", 12, 4);
+    EXPECT_NE(ok, nullptr);
+    FreeFont(ok);
+    EXPECT_EQ(LoadFont(dir + "/cut.ttf", 12, 4), nullptr);
+    EXPECT_EQ(LoadFont(dir + "/text.ttf", 12, 4), nullptr);
+    EXPECT_EQ(LoadFont(dir + "/absent.ttf", 12, 4), nullptr);
+    EXPECT_EQ(LoadFont(dir + "/good.ttf", 0, 4), nullptr);
+    EXPECT_EQ(LoadFontFromMemory("", 12, 4), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Text, WithoutADisplayFontsStillMeasure) {
+    plat::Stop();  // no back end: no textures can be made
+    TImageFont* font = LoadFontFromMemory(DefaultFontBytes(), 16, 0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->atlas, 0u);
+    SetFont(font);
+    EXPECT_GT(MeasureText("Hello"), 20);
+    DrawString("Hello", 0, 0);
+    EXPECT_EQ(g_batch.quads, 0);
+    FreeFont(font);
+}

@@ -1,0 +1,64 @@
+// Start-up loading of the word bank from the zlib stream embedded in the
+// program, and the table of embedded resources it is found in.
+#include <zlib.h>
+
+#include <cstring>
+
+#include "app/log.h"
+#include "platform/platform.h"
+#include "words/word_bank.h"
+
+// Defined in the source that words/words.cmake generates: the bytes of
+// "sowpods_bank_zip.dat" as the build made them, taken in by the assembler's
+// .incbin.
+extern "C" const unsigned char wf_sowpods_bank_zip_begin[];
+extern "C" const unsigned char wf_sowpods_bank_zip_end[];
+
+namespace wf {
+
+namespace {
+
+struct EmbeddedFile {
+    const char* url;
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+
+const EmbeddedFile kEmbeddedFiles[] = {
+    {kWordBankResource, wf_sowpods_bank_zip_begin, wf_sowpods_bank_zip_end},
+};
+
+}  // namespace
+
+std::string_view EmbeddedResource(std::string_view url) {
+    for (const EmbeddedFile& file : kEmbeddedFiles)
+        if (url == file.url)
+            return {reinterpret_cast<const char*>(file.begin), size_t(file.end - file.begin)};
+    return {};
+}
+
+size_t InflateWordBank(std::string_view compressed) {
+    uLongf inflated = uLongf(kWordBankBytes);
+    // The result code is not needed: zlib reports in `inflated` how much it
+    // wrote, also for a stream that breaks off or turns out corrupt.
+    uncompress(WordBank, &inflated, reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size()));
+    if (inflated > kWordBankBytes) inflated = kWordBankBytes;
+    std::memset(WordBank + inflated, 0, kWordBankBytes - inflated);
+    return size_t(inflated);
+}
+
+void LoadWordBank() {
+    uint32_t t0 = plat::ClockMs();
+    // The stream is mapped with the program, so reading it is finding it.
+    std::string_view compressed = EmbeddedResource(kWordBankResource);
+    DebugLine("Loaded Word List : Took " + std::to_string(plat::ClockMs() - t0) + " millisecs");
+    InflateWordBank(compressed);
+    DebugLine("Unzipped Word List : Took " + std::to_string(plat::ClockMs() - t0) + " millisecs");
+}
+
+void LoadWordBankAtStartup() {
+    LoadWordBank();
+    DebugLine(std::to_string(PackWordChunk("Banana", 0)));
+}
+
+}  // namespace wf
