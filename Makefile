@@ -30,8 +30,9 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks that draw need a window: they all run under a private Xvfb.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
 
 clean:
 	rm -rf $(BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real game under a private Xvfb with Mesa's software OpenGL: the
 # window must open at 800x600 with its title, the log must start with the
-# banner, the front end must hold 60 frames a second, and a window-close
-# request must end the program with exit code 0.
+# banner and show the loading sequence in order, the front end must hold 60
+# frames a second, a window-close request must end the program with exit
+# code 0, and the recorded input must replay headless.
 set -u
 dist=$1 src=$2
 if [ -z "${WF_IN_XVFB:-}" ]; then
@@ -15,7 +16,7 @@ trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$dist/." "$work/"
 rm -f "$work/Files/Setup.ini" "$work/Files/Debug.txt"
 cd "$work"
-./zandrop --frame-log frames.txt 2>stderr.txt &
+./zandrop --frame-log frames.txt --record rec.txt 2>stderr.txt &
 pid=$!
 
 wid=""
@@ -31,8 +32,11 @@ title=$(xdotool getwindowname "$wid")
 geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "800x600" ] || fail "window is $geometry, not 800x600"
 
-# Loading, the splash hold, then several seconds of front end.
-sleep 8
+# Loading, the splash hold, then several seconds of front end, with a key
+# typed for the recording.
+sleep 4
+xdotool windowfocus --sync "$wid" key a 2>/dev/null
+sleep 4
 kill -0 $pid 2>/dev/null || fail "zandrop ended early: $(cat stderr.txt)"
 
 # SDL turns SIGTERM into a window-close request: the first reaches the exit
@@ -50,6 +54,23 @@ head=$(head -c 165 Files/Debug.txt | od -An -tx1)
 [ "$banner" = "$head" ] || fail "Debug.txt does not begin with the banner"
 grep -q "Play again, soon!!" Files/Debug.txt || fail "the exit screen did not log its goodbye"
 [ -f Files/Setup.ini ] || fail "the exit screen did not write Setup.ini"
+
+# The loading sequence, in order.
+at=1
+for line in "Loading" "Setting Audio Driver" "Set Audio Driver" "	Requested Resolution : 800x600" \
+    "Grabbing Previous Scores" "Applying Graphical Settings" "	Using OpenGL Driver" "	Resolution : 800x600,0" \
+    "Loading : Common Objects" "	Default Fonts" "	Default Icons" "	Logos" "	BadgeGet" \
+    "Switching to Game Folder" "Loading Sound effects" "Sounds loaded" "Starting Engine Test" \
+    "Aiming for 60,2" "Test Complete" "Engine Test Results" "Finished Loading" "Closing Up"; do
+  n=$(tr -d '\r' <Files/Debug.txt | tail -n +$at | grep -n -x -F -m1 -- "$line" | cut -d: -f1)
+  [ -n "$n" ] || fail "log line '$line' missing or out of order"
+  at=$((at + n))
+done
+echo "engine test: $(tr -d '\r' <Files/Debug.txt | grep -E 'Main sprites|Glowy|Particles|Overwritten' | tr '\t\n' '  ')"
+
+grep -q " down 65$" rec.txt || fail "the recording holds no key press: $(cat rec.txt)"
+grep -q " close$" rec.txt || fail "the recording holds no close request"
+./zandrop --headless --input rec.txt >/dev/null 2>replay.txt || fail "the recording does not replay: $(cat replay.txt)"
 
 read -r _ frames < <(grep frames frames.txt)
 read -r _ ms < <(grep ms frames.txt)
