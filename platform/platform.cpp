@@ -147,7 +147,13 @@ uint32_t JoystickButtonMask(int port) { WF_FORWARD(JoystickButtonMask(port), 0u)
 bool JoystickButtonHeld(int button, int port) { WF_FORWARD(JoystickButtonHeld(button, port), false); }
 float JoystickAxis(int port, int axis) { WF_FORWARD(JoystickAxis(port, axis), 0.0f); }
 float JoystickHat(int port) { WF_FORWARD(JoystickHat(port), -1.0f); }
-uint32_t ClockMs() { WF_FORWARD(ClockMs(), 0u); }
+// Tools run without a back end and still time themselves.
+static uint32_t SteadyClockMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+uint32_t ClockMs() { WF_FORWARD(ClockMs(), SteadyClockMs()); }
 void SleepMs(int ms) { WF_FORWARD(SleepMs(ms), void()); }
 
 #undef WF_FORWARD
