@@ -11,6 +11,7 @@ TImage* IconStripSharp = nullptr;
 TImage* LogoImage = nullptr;
 TImage* SiteLogoImage = nullptr;
 TImage* BadgeStrip = nullptr;
+plat::SoundId JingleSound = 0;
 
 void ResetCommonAssets() {
     std::fill(std::begin(FixedFonts), std::end(FixedFonts), nullptr);
@@ -20,6 +21,7 @@ void ResetCommonAssets() {
     LogoImage = nullptr;
     SiteLogoImage = nullptr;
     BadgeStrip = nullptr;
+    JingleSound = 0;
 }
 
 }  // namespace wf

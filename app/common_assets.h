@@ -19,6 +19,9 @@ extern TImage* IconStripSharp;  // the same frames, masked only (widget bodies)
 extern TImage* LogoImage;
 extern TImage* SiteLogoImage;
 extern TImage* BadgeStrip;      // 16 frames of 64x64
+// The start-up jingle: loaded once and kept across display changes, since it
+// plays only once per run.
+extern plat::SoundId JingleSound;
 
 // Forgets every handle (sets them to null). Releasing what they point at is
 // the loader's job, which replaces the whole set on a display change.

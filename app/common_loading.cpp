@@ -14,8 +14,6 @@
 
 namespace wf {
 
-plat::SoundId JingleSound = 0;
-
 FontFactors FontFactorsFor(int displayWidth) {
     if (displayWidth >= 900) return {1.0f, 1.0f};
     if (displayWidth >= 600) return {1.2f, 1.4f};

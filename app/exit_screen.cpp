@@ -7,7 +7,7 @@
 #include "app/display_mode.h"
 #include "app/frame.h"
 #include "app/globals.h"
-#include "app/keys.h"
+#include "render/keys.h"
 #include "app/log.h"
 #include "app/screens.h"
 #include "app/setup.h"

@@ -10,7 +10,7 @@
 
 #include "app/common_assets.h"
 #include "app/globals.h"
-#include "app/keys.h"
+#include "render/keys.h"
 #include "app/screens.h"
 #include "app/setup.h"
 #include "render/draw_layer.h"

@@ -3,7 +3,7 @@
 #include "app/common_assets.h"
 #include "app/frame.h"
 #include "app/globals.h"
-#include "app/keys.h"
+#include "render/keys.h"
 #include "app/screens.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"

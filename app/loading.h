@@ -15,8 +15,6 @@ FontFactors FontFactorsFor(int displayWidth);
 std::string MainFaceFor(int displayWidth);
 int ScaledFontSize(float size, float factor);
 
-extern plat::SoundId JingleSound;
-
 // The scores stored by an earlier run load with the shared assets.
 void LoadStoredScores();
 

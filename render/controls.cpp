@@ -1,4 +1,5 @@
 #include "render/controls.h"
+#include "render/keys.h"
 
 #include <algorithm>
 
@@ -32,7 +33,6 @@ namespace {
 // The axis behind each pair of axis elements: Y, X, Z, U, V, R.
 constexpr int ElementAxis[6] = {plat::AXIS_Y, plat::AXIS_X, plat::AXIS_Z,
                                 plat::AXIS_U, plat::AXIS_V, plat::AXIS_R};
-constexpr int KeyF11 = 122, KeyF12 = 123;
 constexpr int MaxButtons = 19;
 
 bool PortUsable(int port) {
@@ -102,7 +102,7 @@ int PlayerControlHeld(int action, int player) {
 }
 
 int ReadAnyInput() {
-    if (KeyHeld(KeyF11) || KeyHeld(KeyF12)) return 0;
+    if (KeyHeld(VK_F11) || KeyHeld(VK_F12)) return 0;
     for (int key = 1; key <= 255; ++key) {
         if (KeyHeld(key)) return key;
     }

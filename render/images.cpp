@@ -104,6 +104,19 @@ void PlaceHandle(TImage& image) {
     image.handle_y = g_drawing.autoMidHandle ? float(image.height) * 0.5f : 0.0f;
 }
 
+TImage* NewImage(const FrameLayout& layout, plat::TextureId texture, int width, int height, int flags) {
+    auto* image = new TImage;
+    image->width = width;
+    image->height = height;
+    image->flags = flags;
+    image->frames = FrameRects(layout);
+    image->texture = texture;
+    image->textureWidth = layout.textureWidth;
+    image->textureHeight = layout.textureHeight;
+    PlaceHandle(*image);
+    return image;
+}
+
 TImage* MakeImage(const Picture& picture, int cellWidth, int cellHeight, int first, int count, int flags) {
     const FrameLayout layout = LayoutFrames(cellWidth, cellHeight, count, 1);
     if (layout.columns <= 0 || layout.textureWidth > kMaxPictureSide || layout.textureHeight > kMaxPictureSide)
@@ -113,16 +126,7 @@ TImage* MakeImage(const Picture& picture, int cellWidth, int cellHeight, int fir
     const plat::TextureId texture =
         plat::CreateTexture(layout.textureWidth, layout.textureHeight, pixels.data(), (flags & IMG_FILTERED) != 0);
     if (!texture) return nullptr;
-    auto* image = new TImage;
-    image->width = cellWidth;
-    image->height = cellHeight;
-    image->flags = flags;
-    image->frames = FrameRects(layout);
-    image->texture = texture;
-    image->textureWidth = layout.textureWidth;
-    image->textureHeight = layout.textureHeight;
-    PlaceHandle(*image);
-    return image;
+    return NewImage(layout, texture, cellWidth, cellHeight, flags);
 }
 
 bool ReadPicture(const std::string& bytes, int flags, Picture& picture) {
@@ -165,16 +169,7 @@ TImage* CreateBlankImage(int width, int height, int frames, int flags) {
     const plat::TextureId texture =
         plat::CreateTexture(layout.textureWidth, layout.textureHeight, nullptr, (flags & IMG_FILTERED) != 0);
     if (!texture) return nullptr;
-    auto* image = new TImage;
-    image->width = width;
-    image->height = height;
-    image->flags = flags;
-    image->frames = FrameRects(layout);
-    image->texture = texture;
-    image->textureWidth = layout.textureWidth;
-    image->textureHeight = layout.textureHeight;
-    PlaceHandle(*image);
-    return image;
+    return NewImage(layout, texture, width, height, flags);
 }
 
 // The area is in window pixels (the back buffer's own), not logical ones: a

@@ -18,6 +18,7 @@
 #include "render/draw_layer.h"
 #include "render/input_state.h"
 #include "render/services.h"
+#include "render/text.h"
 
 namespace fs = std::filesystem;
 using namespace wf;
@@ -179,6 +180,23 @@ TEST_F(DisplayTest, ReopeningFromTheOptionsPanelShowsNoSplash) {
     // The second opening presents only the engine test's frames: no splash.
     int64_t engineFrames = 30 + 8 * 40;
     EXPECT_EQ(plat::PresentCount() - presentsAfterFirst, engineFrames);
+}
+
+TEST_F(DisplayTest, CorruptSharedAssetsLeaveTheirSlotsEmpty) {
+    const char* files[] = {"SVBasicManual.ttf", "Blue Highway.ttf", "Acknowledge TT BRK.ttf", "icons.png",
+                           "logo.png", "Brassline.png", "open.ogg"};
+    for (const char* name : files) std::ofstream(root / "Files" / "Common" / name) << "not what it claims to be";
+    std::ofstream(root / "Files" / "Common" / "icons.png", std::ios::binary) << "\x89PNG\r\n\x1a\n truncated";
+    ResetCommonAssets();
+    ASSERT_TRUE(ApplyDisplayMode());
+    for (int slot = 1; slot <= 13; ++slot) EXPECT_EQ(FixedFonts[slot], nullptr);
+    EXPECT_EQ(IconStrip, nullptr);
+    EXPECT_EQ(LogoImage, nullptr);
+    EXPECT_EQ(JingleSound, 0);
+    // The program goes on: text measures in the default font, the pointer is skipped.
+    SelectFont(1, 3);
+    EXPECT_GT(MeasureText("Hiscores"), 0);
+    EndFrame(1);
 }
 
 TEST(FontChoice, FactorsAndMainFaceFollowTheDisplayWidth) {

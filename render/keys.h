@@ -1,4 +1,5 @@
-// The virtual-key codes the application core refers to by name.
+// The virtual-key codes the framework refers to by name (the rest are used
+// as plain numbers, as they come from the controls table).
 #pragma once
 
 namespace wf {
