@@ -55,7 +55,7 @@ void RunEngineTest(int targetFps, int spriteScale) {
     }
 
     for (int n = 500; n <= 20000; n += 500) {
-        int64_t levelMs = 0;
+        int64_t busyMs = 0;
         for (int frame = 0; frame < 8; ++frame) {
             StartTestFrame();
             DrawLogosAt(0.3f * vw, 0.3f * vh, 0.7f * vw, 0.7f * vh);
@@ -68,12 +68,15 @@ void RunEngineTest(int targetFps, int spriteScale) {
                 DrawImageFrame(IconStripSharp, float(RandomInt(1, VirtualWidth)), float(RandomInt(1, VirtualHeight)), 0);
             }
             EndFrame(0);
-            levelMs += FrameTime;
+            busyMs += FrameTime - FrameWaitTime;
         }
-        // The level's mean rate, not the smoothed integer one: a machine
-        // holding exactly 60 reads 56 to 59 there, and the stop rule below
-        // would then put fast machines into slow-system mode by chance.
-        double fps = EngineTestFpsProbe ? EngineTestFpsProbe(n) : 8000.0 / double(std::max<int64_t>(levelMs, 1));
+        // The rate the machine could hold at this level: the frames' own work,
+        // without the wait for their due time. Frames are paced to exactly 60,
+        // so the achieved rate only says "60, give or take the jitter of
+        // presenting", and the smoothed integer figure of a machine holding
+        // 60 reads 56 to 59; either would end the test at random and put a
+        // fast machine into slow-system mode.
+        double fps = EngineTestFpsProbe ? EngineTestFpsProbe(n) : 8000.0 / double(std::max<int64_t>(busyMs, 1));
         int t = target - 2;
         if (fps >= t && n > 500) BestCount = n;
         if (fps <= t && n > 500) break;

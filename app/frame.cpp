@@ -23,12 +23,14 @@ FrameStats g_frameStats;
 int64_t LastCollectionBytes = 0;
 int64_t UsedMemoryBytes = 0;
 double FrameDue = 0;
+int FrameWaitTime = 0;
 
 void ResetFrameState() {
     g_frameStats = FrameStats{};
     LastCollectionBytes = 0;
     UsedMemoryBytes = 0;
     FrameDue = 0;
+    FrameWaitTime = 0;
 }
 
 namespace {
@@ -95,11 +97,13 @@ void PaceFrame() {
     const uint32_t dueMs = uint32_t(due);
     // How far the clock is past the due time; wrap-safe, as the clock wraps at 2^32.
     auto lateBy = [&](uint32_t now) { return double(int32_t(now - dueMs)) - (due - double(dueMs)); };
+    const uint32_t waitStart = ClockMs();
     uint32_t now;
     do {
         SleepMs(1);
         now = ClockMs();
     } while (lateBy(now) < 0);
+    FrameWaitTime = int(now - waitStart);
     // A frame more than a whole period late starts a new cadence rather than
     // rushing the following frames to catch up.
     FrameDue = lateBy(now) < period ? due : double(now);

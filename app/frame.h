@@ -27,6 +27,9 @@ extern int64_t LastCollectionBytes;
 extern int64_t UsedMemoryBytes;
 // When the current frame is due (ms on ClockMs' scale, with fractions).
 extern double FrameDue;
+// How long the last frame waited for its due time: FrameTime minus this is
+// what the frame's own work took.
+extern int FrameWaitTime;
 
 void ResetFrameState();
 
