@@ -11,8 +11,9 @@
 
 namespace wf {
 
-extern const unsigned char DefaultFontData[];
-extern const std::size_t DefaultFontSize;
+// assets/DejaVuSans-Latin1.ttf, assembled into the program by the build.
+extern "C" const unsigned char wf_default_font_begin[];
+extern "C" const unsigned char wf_default_font_end[];
 
 namespace {
 
@@ -144,7 +145,7 @@ TImageFont* DefaultFont() {
     FontGlobals& f = g_fonts;
     if (!f.defaultFont) {
         auto* font = new TImageFont;
-        if (!BuildFont(DefaultFontData, DefaultFontSize, kDefaultFontPixels, 4, *font, f.defaultAtlas,
+        if (!BuildFont(reinterpret_cast<const unsigned char*>(DefaultFontFile().data()), DefaultFontFile().size(), kDefaultFontPixels, 4, *font, f.defaultAtlas,
                        f.defaultAtlasW, f.defaultAtlasH)) {
             delete font;
             return nullptr;
@@ -176,6 +177,11 @@ TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) {
     // Without a display the font can still measure; it draws once loaded on one.
     font->atlas = plat::CreateTexture(w, h, atlas.data(), true);
     return font;
+}
+
+std::string_view DefaultFontFile() {
+    return std::string_view(reinterpret_cast<const char*>(wf_default_font_begin),
+                            size_t(wf_default_font_end - wf_default_font_begin));
 }
 
 TImageFont* LoadFont(const std::string& path, int size, int style) {

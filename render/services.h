@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -105,6 +106,8 @@ void FreePixmap(TPixmap* pixmap);
 void DrawImageFrame(const TImage* image, float x, float y, int frame);
 
 TImageFont* LoadFont(const std::string& path, int size, int style);
+// The built-in default font's file, as carried inside the program.
+std::string_view DefaultFontFile();
 // Renders a TrueType font held in memory (LoadFont reads the file, then calls this).
 TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style);
 void FreeFont(TImageFont* font);

@@ -8,11 +8,6 @@
 #include "render/render_state.h"
 #include "tests/render/png_fixtures.h"
 
-namespace wf {
-extern const unsigned char DefaultFontData[];
-extern const std::size_t DefaultFontSize;
-}  // namespace wf
-
 using namespace wf;
 
 namespace {
@@ -30,7 +25,7 @@ protected:
         plat::Stop();
     }
     static std::string DefaultFontBytes() {
-        return std::string(reinterpret_cast<const char*>(DefaultFontData), DefaultFontSize);
+        return std::string(DefaultFontFile());
     }
 };
 

@@ -48,11 +48,6 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
-namespace wf {
-extern const unsigned char DefaultFontData[];
-extern const std::size_t DefaultFontSize;
-}  // namespace wf
-
 using namespace wf;
 using namespace wf::test;
 
@@ -91,7 +86,7 @@ void DrawFrame(const TImage* quad, const TImage* strip, const TImageFont* font, 
 TEST_F(NoAllocation, SubmittingAFrameAllocatesNothing) {
     TImage* quad = LoadImageFile(Path("quad.png"), IMG_FILTERED);
     TImage* strip = LoadImageStrip(Path("strip.png"), 4, 4, 0, 3, 0);
-    std::string bytes(reinterpret_cast<const char*>(DefaultFontData), DefaultFontSize);
+    std::string bytes(DefaultFontFile());
     TImageFont* font = LoadFontFromMemory(bytes, 14, 4);
     ASSERT_TRUE(quad && strip && font);
     // The first frame may build the default font's atlas; later ones must not allocate.
