@@ -39,6 +39,9 @@ namespace wf::plat {
     uint32_t ClockMs();                                                                   \
     void SleepMs(int ms);
 
+// A back end says why an operation failed; LastError() then reports it.
+void SetLastError(const std::string& why);
+
 namespace real {
 WF_BACKEND_VIDEO_OPS
 }

@@ -21,6 +21,7 @@ struct HeadlessState {
     int width = 0, height = 0;
     TextureId nextTexture = 1;
     std::vector<DisplayMode> modes;
+    bool refuseWindows = false;
 };
 
 HeadlessState g;
@@ -43,6 +44,7 @@ void SetModes(const std::vector<DisplayMode>& modes) { g.modes = modes; }
 bool Start(const StartOptions& options, std::string& error) {
     g = HeadlessState{};
     g.modes = DefaultModes();
+    g.refuseWindows = options.refuseWindows;
     std::string text = options.inputText;
     if (!options.inputScript.empty() && !ReadFile(options.inputScript, text)) {
         error = "cannot read input script \"" + options.inputScript + "\"";
@@ -59,7 +61,11 @@ void Stop() { g = HeadlessState{}; }
 std::vector<DisplayMode> DisplayModes() { return g.modes; }
 
 bool OpenWindow(const std::string&, int width, int height, int, int) {
-    if (width <= 0 || height <= 0) return false;
+    if (g.refuseWindows || width <= 0 || height <= 0) {
+        SetLastError("the window could not be created: " + std::to_string(width) + "x" + std::to_string(height) +
+                     " refused");
+        return false;
+    }
     g.windowOpen = true;
     g.width = width;
     g.height = height;

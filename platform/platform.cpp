@@ -71,6 +71,7 @@ void Stop() {
 }
 
 Backend Active() { return g.active; }
+void SetLastError(const std::string& why) { g.error = why; }
 const std::string& LastError() { return g.error; }
 
 // Each call goes to the active back end; with none started, calls do nothing.

@@ -21,6 +21,7 @@ struct StartOptions {
     std::string inputText;     // headless: the script itself (used when inputScript is empty)
     int64_t maxMs = -1;        // headless: close requests from this virtual time on
     std::string recordFile;    // real: write the session's input in script form
+    bool refuseWindows = false; // headless: every window fails to open, as with a broken driver
 };
 
 // Starts the chosen back end. On failure returns false and LastError() says why.

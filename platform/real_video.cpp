@@ -152,7 +152,7 @@ bool OpenWindow(const std::string& title, int width, int height, int depth, int 
     if (depth != 0) flags |= SDL_WINDOW_FULLSCREEN;
     g.window = SDL_CreateWindow(g.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g.window) {
-        std::fprintf(stderr, "OpenWindow: %s\n", SDL_GetError());
+        SetLastError(std::string("the window could not be created: ") + SDL_GetError());
         return false;
     }
     if (depth != 0) {
@@ -169,7 +169,7 @@ bool OpenWindow(const std::string& title, int width, int height, int depth, int 
     }
     std::string error;
     if (!g.context || SDL_GL_MakeCurrent(g.window, g.context) != 0 || !gl::Init(error)) {
-        std::fprintf(stderr, "OpenWindow: %s\n", g.context ? error.c_str() : SDL_GetError());
+        SetLastError("no usable OpenGL context: " + (g.context ? error : std::string(SDL_GetError())));
         CloseWindow();
         return false;
     }

@@ -142,6 +142,21 @@ TEST_F(DisplayTest, CrashMarkerMovesOpenGLToDirectX9) {
     EXPECT_NE(SetupFileText().find("GFX Engine = DX9\r\n"), std::string::npos);
 }
 
+TEST_F(DisplayTest, ADisplayThatWillNotOpenLeavesTheMarkerBehind) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    o.refuseWindows = true;
+    ASSERT_TRUE(plat::Start(o));
+    EXPECT_FALSE(ApplyDisplayMode());
+    EXPECT_TRUE(fs::exists("crash.dat"));
+    EXPECT_NE(Log().find("\tCould not open the display"), std::string::npos) << Log();
+    // The next start with OpenGL configured gives it up for DirectX 9.
+    StartMachine({{800, 600, 32, 60}});
+    ASSERT_TRUE(ApplyDisplayMode());
+    EXPECT_TRUE(Logged("\tUsing DirectX 9 Driver"));
+    EXPECT_FALSE(fs::exists("crash.dat"));
+}
+
 TEST_F(DisplayTest, CrashMarkerLeavesDirectX7Alone) {
     plat::CreateEmptyFile("crash.dat");
     Settings[SET_GFX_ENGINE] = 2;
