@@ -149,7 +149,7 @@ TEST_F(DisplayTest, ADisplayThatWillNotOpenLeavesTheMarkerBehind) {
     ASSERT_TRUE(plat::Start(o));
     EXPECT_FALSE(ApplyDisplayMode());
     EXPECT_TRUE(fs::exists("crash.dat"));
-    EXPECT_NE(Log().find("\tCould not open the display"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("\tCould not open the display: the window could not be created"), std::string::npos) << Log();
     // The next start with OpenGL configured gives it up for DirectX 9.
     StartMachine({{800, 600, 32, 60}});
     ASSERT_TRUE(ApplyDisplayMode());
