@@ -35,7 +35,7 @@ geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w
 # Loading, the splash hold, then several seconds of front end, with a key
 # typed for the recording.
 sleep 4
-xdotool windowfocus --sync "$wid" key a 2>/dev/null
+timeout 10 xdotool windowfocus --sync "$wid" key a 2>/dev/null
 sleep 4
 kill -0 $pid 2>/dev/null || fail "zandrop ended early: $(cat stderr.txt)"
 
