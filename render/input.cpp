@@ -31,14 +31,12 @@ void ApplyEvent(const plat::Event& e) {
     case plat::EventType::KeyUp:
         if (e.code > 0 && e.code < 256) in.keyDown[e.code] = 0;
         break;
-    case plat::EventType::Text: {
-        int next = (in.typedTail + 1) & 255;
-        if (next != in.typedHead) {  // a full ring drops the newest character
-            in.typed[in.typedTail] = e.ch;
-            in.typedTail = next;
+    case plat::EventType::Text:
+        if (in.typedCount < 256) {  // a full ring drops the newest character
+            in.typed[(in.typedHead + in.typedCount) & 255] = e.ch;
+            ++in.typedCount;
         }
         break;
-    }
     case plat::EventType::MouseMove:
         in.pointerX = e.x;
         in.pointerY = e.y;
@@ -82,9 +80,10 @@ int KeyHeld(int key) {
 
 int NextTypedChar() {
     PumpInput();
-    if (g_input.typedHead == g_input.typedTail) return 0;
+    if (g_input.typedCount == 0) return 0;
     int c = g_input.typed[g_input.typedHead];
     g_input.typedHead = (g_input.typedHead + 1) & 255;
+    --g_input.typedCount;
     return c;
 }
 
@@ -92,7 +91,7 @@ void ClearKeys() {
     PumpInput();
     std::fill(std::begin(g_input.keyDown), std::end(g_input.keyDown), 0);
     std::fill(std::begin(g_input.keyHits), std::end(g_input.keyHits), 0);
-    g_input.typedHead = g_input.typedTail = 0;
+    g_input.typedHead = g_input.typedCount = 0;
 }
 
 int MouseClicks(int button) {

@@ -14,7 +14,7 @@ struct InputState {
     uint8_t keyDown[256] = {};
     int keyHits[256] = {};
     uint16_t typed[256] = {};  // ring of typed characters
-    int typedHead = 0, typedTail = 0;
+    int typedHead = 0, typedCount = 0;
     uint8_t mouseDown[4] = {};
     int mouseHits[4] = {};
     float pointerX = 0, pointerY = 0;

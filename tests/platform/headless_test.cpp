@@ -70,11 +70,21 @@ TEST_F(Headless, TypedRingKeepsOrderAndDropsOverflow) {
     RunUntil(30);
     std::string got;
     while (int c = NextTypedChar()) got += char(c);
-    // The ring holds 255 characters; the rest of the burst is dropped.
-    ASSERT_EQ(got.size(), 255u);
+    // The ring holds 256 characters; the rest of the burst is dropped.
+    ASSERT_EQ(got.size(), 256u);
     EXPECT_EQ(got.substr(0, 5), "hello");
     ClearKeys();
     EXPECT_EQ(NextTypedChar(), 0);
+}
+
+TEST_F(Headless, TypedRingWrapsAroundInOrder) {
+    StartWith("10 type " + std::string(200, 'a') + "\n40 type " + std::string(99, 'b') + "c\n");
+    RunUntil(20);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(NextTypedChar(), 'a');
+    RunUntil(50);
+    std::string got;
+    while (int c = NextTypedChar()) got += char(c);
+    EXPECT_EQ(got, std::string(99, 'b') + "c");
 }
 
 TEST_F(Headless, CloseIsRequestedOnEveryPollFromTheDeadline) {
