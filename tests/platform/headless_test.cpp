@@ -78,10 +78,10 @@ TEST_F(Headless, TypedRingKeepsOrderAndDropsOverflow) {
 }
 
 TEST_F(Headless, TypedRingWrapsAroundInOrder) {
-    StartWith("10 type " + std::string(200, 'a') + "\n40 type " + std::string(99, 'b') + "c\n");
+    StartWith("10 type " + std::string(200, 'a') + "\n1000 type " + std::string(99, 'b') + "c\n");
     RunUntil(20);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(NextTypedChar(), 'a');
-    RunUntil(50);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(NextTypedChar(), 'a');  // each read polls: 200 ms pass
+    RunUntil(1010);
     std::string got;
     while (int c = NextTypedChar()) got += char(c);
     EXPECT_EQ(got, std::string(99, 'b') + "c");
