@@ -116,6 +116,21 @@ TEST_F(ProgramRun, EscapeOnTheFrontEndLeavesThroughTheExitScreen) {
     EXPECT_LT(ms, 10000);
 }
 
+TEST_F(ProgramRun, AltF4LeavesThroughTheExitScreen) {
+    for (const char* alt : {"164", "165"}) {
+        SCOPED_TRACE(alt);
+        WriteScript(std::string("12000 down ") + alt + "\n12010 down 115\n");
+        RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        std::string log = Slurp(dir / "Files" / "Debug.txt");
+        EXPECT_NE(log.find("Finished Loading\r\n"), std::string::npos);
+        EXPECT_EQ(log.substr(log.size() - 20), "Play again, soon!!\r\n");
+        long long count = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+        EXPECT_LT(ms, 10000);  // it left soon after the keys, not at max-ms
+    }
+}
+
 TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
     // 10,000 frames at 60 a second is about 167 s of virtual time, after
     // about 9 s of loading.
