@@ -12,13 +12,11 @@ namespace wf {
 int ResolutionWidths[ResolutionCapacity];
 int ResolutionHeights[ResolutionCapacity];
 int ResolutionCount = 0;
-int DisplayOpenedOnce = 0;
 
 void ResetDisplayModeState() {
     std::fill(std::begin(ResolutionWidths), std::end(ResolutionWidths), 0);
     std::fill(std::begin(ResolutionHeights), std::end(ResolutionHeights), 0);
     ResolutionCount = 0;
-    DisplayOpenedOnce = 0;
 }
 
 namespace {
@@ -83,7 +81,7 @@ const char* ChooseVirtualResolution(int w, int h) {
 }
 
 void ForgetCrashMarker() {
-    if (DisplayOpenedOnce) plat::DeleteFile(kCrashMarker);
+    if (DisplayIsOpen()) plat::DeleteFile(kCrashMarker);
 }
 
 bool ApplyDisplayMode() {
@@ -122,7 +120,6 @@ bool ApplyDisplayMode() {
         return false;
     }
 
-    DisplayOpenedOnce = 1;
     const char* line = ChooseVirtualResolution(DisplayWidth, DisplayHeight);
     if (*line) WriteLog(line);
     SetLogicalSize(float(VirtualWidth), float(VirtualHeight));

@@ -29,8 +29,6 @@ void RunEngineTest(int targetFps, int spriteScale);
 void LoadMusicSamples();
 void LoadGameImages();
 
-// 1 once a display has opened in this run.
-extern int DisplayOpenedOnce;
 // Leaving during loading (a close request in the engine test) must not leave
 // the marker behind when the display did open: the next start would give up
 // OpenGL for nothing.

@@ -147,8 +147,10 @@ int EndFrame(int drawPointer) {
     if (OverlayVisible == 1) DrawOverlay();
 
     SetDrawScale(1.5f, 1.5f);
+    // The pointer follows the live position, not last frame's MouseX/MouseY,
+    // so it does not trail a frame behind the hand.
     if (drawPointer == 1 || OptionsVisible == 1)
-        DrawImageFrame(IconStrip, float(MouseX + 12), float(MouseY + 12), 63);
+        DrawImageFrame(IconStrip, float(int(PointerX()) + 12), float(int(PointerY()) + 12), 63);
 
     PrevMouseX = MouseX;
     PrevMouseY = MouseY;
@@ -168,11 +170,11 @@ int EndFrame(int drawPointer) {
     SmoothedFps = SmoothFps(SmoothedFps, FrameTime);
     LastFrameTime = int(now);
     FrameParity = 1 - FrameParity;
-    if (g_frameStats.clockAtFirst < 0) g_frameStats.clockAtFirst = now;
-    else {
+    if (g_frameStats.started) {
         ++g_frameStats.frames;
         g_frameStats.totalMs += FrameTime;
     }
+    g_frameStats.started = true;
 
     if ((KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT))) || CloseRequested()) ExitScreen();
     return result;

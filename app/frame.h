@@ -18,7 +18,7 @@ int SmoothFps(int previous, int frameTime);
 struct FrameStats {
     int64_t frames = 0;
     int64_t totalMs = 0;
-    int64_t clockAtFirst = -1;
+    bool started = false;  // the first frame after a reset only starts the count
 };
 extern FrameStats g_frameStats;
 

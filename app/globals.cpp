@@ -33,10 +33,12 @@ std::string WindowTitle() {
     return "#" + std::to_string(WeekNumber) + " : " + GameTitle1 + " " + GameTitle2;
 }
 
-std::string GameFolderName() {
-    std::string digits = "000" + std::to_string(WeekNumber);
-    return digits.substr(digits.size() - 3) + "/";
+std::string ThreeDigits(int n) {
+    const std::string digits = "000" + std::to_string(n);
+    return digits.substr(digits.size() - 3);
 }
+
+std::string GameFolderName() { return ThreeDigits(WeekNumber) + "/"; }
 
 void SetDefaultSettings() {
     std::fill(std::begin(Settings), std::end(Settings), 0);

@@ -17,6 +17,8 @@ constexpr const char* GameTitle2 = "Zandrop";
 constexpr int TargetFps = 60;
 std::string WindowTitle();     // "#262 : Quillan's Zandrop"
 std::string GameFolderName();  // "262/"
+// The last three digits of "000" followed by n: 7 gives "007", 262 "262".
+std::string ThreeDigits(int n);
 
 // ---- settings table
 enum SettingSlot : int {

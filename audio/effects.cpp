@@ -33,10 +33,7 @@ float Clamp(float value, float low, float high) {
     return value;
 }
 
-std::string EffectFileName(int n) {
-    const std::string digits = "000" + std::to_string(n);
-    return digits.substr(digits.size() - 3) + ".wav";
-}
+std::string EffectFileName(int n) { return ThreeDigits(n) + ".wav"; }
 
 }  // namespace
 
