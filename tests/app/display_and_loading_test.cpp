@@ -2,42 +2,31 @@
 // width, and the engine test's verdicts on machines of scripted speed, all
 // against the headless back end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
-#include "app/common_assets.h"
-#include "app/display_mode.h"
-#include "app/frame.h"
-#include "app/globals.h"
-#include "app/loading.h"
 #include "app/log.h"
-#include "app/setup.h"
-#include "render/draw_layer.h"
-#include "render/input_state.h"
-#include "render/services.h"
 #include "render/text.h"
+#include "tests/support/framework.h"
 
 namespace fs = std::filesystem;
 using namespace wf;
 
 namespace {
 
-// A scratch "Files/262" folder as working directory, a fresh headless
-// machine with the given display modes, and the log captured in a file.
+// A scratch "Files/262" folder as working directory (with an empty Common/:
+// every shared asset is missing), a fresh headless machine with the given
+// display modes, and the log captured in a file.
 class DisplayTest : public ::testing::Test {
 protected:
-    fs::path root, oldDir;
+    std::unique_ptr<test::ScratchGame> game;
+    fs::path root;
     void SetUp() override {
-        oldDir = fs::current_path();
-        root = fs::temp_directory_path() / ("zandrop-display-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "Files" / "262");
-        fs::create_directories(root / "Files" / "Common");  // empty: every asset is missing
-        fs::current_path(root / "Files" / "262");
+        game = std::make_unique<test::ScratchGame>("display");
+        root = game->root();
         StartMachine({{640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 1024, 32, 60},
                       {1366, 768, 32, 60}, {1680, 1050, 32, 60}, {1920, 1080, 32, 60}, {1920, 1080, 16, 60}});
         OpenLog((root / "Files" / "Debug.txt").string());
@@ -47,21 +36,11 @@ protected:
         CloseLog();
         EngineTestFpsProbe = nullptr;
         plat::Stop();
-        fs::current_path(oldDir);
-        fs::remove_all(root);
+        game.reset();
     }
     void StartMachine(const std::vector<plat::DisplayMode>& modes) {
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        o.maxMs = 1 << 30;
-        ASSERT_TRUE(plat::Start(o));
+        ASSERT_TRUE(test::StartHeadless());
         plat::SetHeadlessDisplayModes(modes);
-        ResetAppGlobals();
-        SetDefaultSettings();
-        ResetFrameState();
-        ResetInput();
-        ResetDisplayModeState();
-        ResetDrawLayer();
         LastFrameTime = int(ClockMs());
         EngineTestFpsProbe = [](int) { return 60; };
     }
@@ -202,7 +181,6 @@ TEST_F(DisplayTest, CorruptSharedAssetsLeaveTheirSlotsEmpty) {
                            "logo.png", "Brassline.png", "open.ogg"};
     for (const char* name : files) std::ofstream(root / "Files" / "Common" / name) << "not what it claims to be";
     std::ofstream(root / "Files" / "Common" / "icons.png", std::ios::binary) << "\x89PNG\r\n\x1a\n truncated";
-    ResetCommonAssets();
     ASSERT_TRUE(ApplyDisplayMode());
     for (int slot = 1; slot <= 13; ++slot) EXPECT_EQ(FixedFonts[slot], nullptr);
     EXPECT_EQ(IconStrip, nullptr);

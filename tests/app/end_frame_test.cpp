@@ -1,11 +1,12 @@
-// EndFrame against the headless back end: pacing, timing, notices and the
-// slow-system rule for presenting.
+// EndFrame against the headless back end: pacing, timing, notices, the
+// slow-system rule for presenting, the options and overlay keys and the pointer.
 #include <gtest/gtest.h>
 
-#include "app/frame.h"
-#include "app/globals.h"
-#include "render/input_state.h"
-#include "render/services.h"
+#include <filesystem>
+
+#include "render/text.h"
+#include "tests/render/png_fixtures.h"
+#include "tests/support/framework.h"
 
 using namespace wf;
 
@@ -13,22 +14,16 @@ namespace {
 
 class EndFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        o.maxMs = 1 << 30;  // no close request during the test
-        ASSERT_TRUE(plat::Start(o));
-        ResetAppGlobals();
-        ResetFrameState();
-        ResetInput();
-        ResetRenderState();
-        ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
-        SetLogicalSize(1280, 960);
-        LastFrameTime = int(ClockMs());
-    }
+    void SetUp() override { Start(""); }
     void TearDown() override {
         CloseDisplay();
         plat::Stop();
+    }
+    void Start(const std::string& script) {
+        ASSERT_TRUE(test::StartHeadless(script));
+        ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
+        SetLogicalSize(1280, 960);
+        LastFrameTime = int(ClockMs());
     }
 
     // Draw records of the last presented frame with the given operation.
@@ -65,10 +60,15 @@ TEST_F(EndFrameTest, ALateFrameDoesNotMakeTheNextOnesRush) {
     }
 }
 
-TEST_F(EndFrameTest, PacingSurvivesTheClockWrapping) {
-    FrameDue = 4294967296.0 - 20.0;  // due 4 ms before the 32-bit clock wraps
-    for (int i = 0; i < 5; ++i) EndFrame(0);  // must return, not wait 49 days
-    EXPECT_LT(FrameDue, 4294967296.0);
+TEST_F(EndFrameTest, PacingKeepsItsCadenceAcrossTheClockWrapping) {
+    // Due 20 ms before the 32-bit clock wraps, with the clock just past the
+    // wrap: the frame is a little late, returns at once (rather than wait
+    // 49 days for the clock to come round), and the cadence goes on past 0.
+    const double start = 4294967296.0 - 20.0;
+    FrameDue = start;
+    EndFrame(0);
+    EndFrame(0);
+    EXPECT_NEAR(FrameDue, start + 2 * 1000.0 / 60 - 4294967296.0, 0.001);
 }
 
 TEST(SmoothFps, NeverDividesByZero) {
@@ -125,14 +125,7 @@ TEST_F(EndFrameTest, NoticesAreHighlightedThenPlainThenGone) {
 }
 
 TEST_F(EndFrameTest, PointerIsSampledOncePerFrameInVirtualCoordinates) {
-    plat::StartOptions o;
-    o.backend = plat::Backend::Headless;
-    o.inputText = "5 mouse 100.7 200.2\n5 mousedown 2\n";
-    o.maxMs = 1 << 30;
-    ASSERT_TRUE(plat::Start(o));
-    ResetInput();
-    ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
-    LastFrameTime = int(ClockMs());
+    Start("5 mouse 100.7 200.2\n5 mousedown 2\n");
     EndFrame(1);
     EXPECT_EQ(MouseX, 100);
     EXPECT_EQ(MouseY, 200);
@@ -140,4 +133,44 @@ TEST_F(EndFrameTest, PointerIsSampledOncePerFrameInVirtualCoordinates) {
     EndFrame(1);
     EXPECT_EQ(PrevMouseX, 100);
     EXPECT_EQ(MouseHitRight, 0);
+}
+
+TEST_F(EndFrameTest, PointerIsDrawnAtTheLivePositionWhenAskedOrWithOptionsOpen) {
+    Start("5 mouse 300 400\n");
+    std::vector<uint32_t> sheet(128 * 128, test::Rgba(255, 255, 255));
+    IconStrip = LoadImageStripFromMemory(test::EncodePng(128, 128, sheet), 16, 16, 0, 64, IMG_MASKED);
+    ASSERT_NE(IconStrip, nullptr);
+    auto pointers = [] {
+        std::vector<plat::DrawRecord> out;
+        for (const auto& r : plat::LastFrameDraws())
+            if (r.op == plat::DrawOp::Image && r.frame == 63) out.push_back(r);
+        return out;
+    };
+    EndFrame(0);
+    EXPECT_TRUE(pointers().empty());
+    MovePointer(310, 420);  // moves after this frame's sample
+    EndFrame(1);            // drawn where the pointer is now, not at MouseX/MouseY
+    ASSERT_EQ(pointers().size(), 1u);
+    EXPECT_FLOAT_EQ(pointers()[0].x, 322);
+    EXPECT_FLOAT_EQ(pointers()[0].y, 432);
+    EXPECT_FLOAT_EQ(pointers()[0].state.sx, 1.5f);
+    OptionsVisible = 1;
+    EndFrame(0);
+    EXPECT_EQ(pointers().size(), 1u);
+    FreeImage(IconStrip);
+    IconStrip = nullptr;
+}
+
+TEST_F(EndFrameTest, TabTogglesTheOptionsAndWritesTheSettingsF12TheOverlay) {
+    test::ScratchGame game("endframe-tab");
+    Start("5 press 9\n200 press 123\n");
+    EndFrame(0);
+    EndFrame(0);
+    EXPECT_EQ(OptionsVisible, 1);
+    EXPECT_TRUE(std::filesystem::exists(game.files() / "Setup.ini"));
+    EXPECT_EQ(std::filesystem::current_path(), game.files() / "262");  // back in the game folder
+    EXPECT_EQ(OverlayVisible, 1);
+    for (int i = 0; i < 15; ++i) EndFrame(0);
+    EXPECT_EQ(OverlayVisible, 0);
+    EXPECT_EQ(OptionsVisible, 1);  // one press, one toggle
 }

@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include "tests/support/framework.h"
 
 namespace fs = std::filesystem;
 
@@ -34,22 +36,13 @@ struct RunResult {
 // A scratch folder laid out like build/dist (shared assets linked in).
 class ProgramRun : public ::testing::Test {
 protected:
+    std::unique_ptr<wf::test::ScratchGame> game;
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zandrop-run-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "Files" / "262");
-        // A real folder of linked files: the program walks "../" out of it,
-        // which must lead back here, not into the build tree.
-        fs::create_directories(dir / "Files" / "Common");
-        fs::path common = fs::path(WF_DIST_DIR) / "Files" / "Common";
-        if (fs::exists(common))
-            for (const auto& entry : fs::directory_iterator(common))
-                fs::create_symlink(entry.path(), dir / "Files" / "Common" / entry.path().filename());
+        game = std::make_unique<wf::test::ScratchGame>("run", true);
+        dir = game->root();
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { game.reset(); }
 
     RunResult Run(const std::string& args, const std::string& env = "") {
         std::string errFile = (dir / "stderr.txt").string();

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 
+#include "tests/audio/audio_calls.h"
 #include "app/log.h"
 #include "platform/audio_state.h"
 #include "tests/audio/wav_bytes.h"
@@ -199,15 +200,7 @@ TEST_F(SilentAudio, RecordsEveryCallInOrder) {
         {AudioOp::Resume, ch, tone, 0},      {AudioOp::Playing, ch, tone, 1.0f},
         {AudioOp::Stop, ch, tone, 0},
     };
-    const std::vector<AudioCall>& got = AudioCalls();
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].op, want[i].op);
-        EXPECT_EQ(got[i].channel, want[i].channel);
-        EXPECT_EQ(got[i].sound, want[i].sound);
-        EXPECT_EQ(got[i].value, want[i].value);
-    }
+    test::ExpectAudioCalls(want);
     ClearAudioCalls();
     EXPECT_TRUE(AudioCalls().empty());
     SetAudioRecording(false);

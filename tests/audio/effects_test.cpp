@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 
+#include "tests/audio/audio_calls.h"
 #include "app/globals.h"
 #include "app/log.h"
 #include "audio/effects.h"
@@ -73,15 +74,7 @@ TEST_F(Effects, PlayCuesThenSetsVolumePanRateAndStarts) {
         {AudioOp::SetVolume, ch, longSound, 0.125f}, {AudioOp::SetPan, ch, longSound, 0.25f},
         {AudioOp::SetRate, ch, longSound, 1.5f},   {AudioOp::Resume, ch, longSound, 0},
     };
-    const std::vector<AudioCall>& got = plat::AudioCalls();
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(got[i].op, want[i].op);
-        EXPECT_EQ(got[i].channel, want[i].channel);
-        EXPECT_EQ(got[i].sound, want[i].sound);
-        EXPECT_EQ(got[i].value, want[i].value);
-    }
+    test::ExpectAudioCalls(want);
 }
 
 TEST_F(Effects, TwoEffectsInOneFrameTakeConsecutiveSlotsAndBothSound) {

@@ -2,27 +2,15 @@
 // real back end: the splash, the icon sheet drawn large, the logos, the
 // fonts and the option widgets with the real icons. Each screen is read back,
 // checked at a few telling pixels and saved as a PNG for a person to look at
-// (WF_SHOT_DIR names the folder; by default the temp folder).
+// (in $WF_SHOT_DIR, by default the temp folder).
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/common_assets.h"
-#include "app/display_mode.h"
-#include "app/globals.h"
-#include "app/loading.h"
 #include "app/log.h"
-#include "render/controls.h"
-#include "render/draw_layer.h"
-#include "render/services.h"
 #include "render/text.h"
-#include "render/widgets.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/framework.h"
 
 namespace wf {
 namespace {
@@ -38,27 +26,14 @@ Rgb At(const TPixmap* p, int x, int y) {
 
 class CommonAssetsScreen : public ::testing::Test {
 protected:
-    fs::path root, oldDir;
+    std::unique_ptr<test::ScratchGame> game;
     void SetUp() override {
-        oldDir = fs::current_path();
-        root = fs::temp_directory_path() / ("zandrop-assets-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Files" / "262");
-        fs::create_directories(root / "Files" / "Common");
-        for (const auto& e : fs::directory_iterator(fs::path(WF_DIST_DIR) / "Files" / "Common"))
-            fs::create_symlink(e.path(), root / "Files" / "Common" / e.path().filename());
-        fs::current_path(root / "Files" / "262");
-
+        game = std::make_unique<test::ScratchGame>("assets", true);
         plat::StartOptions o;
         o.backend = plat::Backend::Real;
         ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetRenderServices();
-        ResetAppGlobals();
-        ResetDrawLayer();
-        ResetCommonAssets();
-        ResetWidgets();
-        SetDefaultControls();
-        OpenLog((root / "Files" / "Debug.txt").string());
+        test::ResetFramework();
+        OpenLog((game->files() / "Debug.txt").string());
         ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
         SetLogicalSize(1280, 960);
         LoadCommonObjects();  // shows the splash: GraphicsOpen is still 0
@@ -67,22 +42,14 @@ protected:
         CloseDisplay();
         CloseLog();
         plat::Stop();
-        fs::current_path(oldDir);
-        fs::remove_all(root);
+        game.reset();
     }
 
     // Reads the frame drawn so far, saves it and presents it.
     TPixmap* Shot(const std::string& name) {
         FlushDrawing();
         TPixmap* p = GrabPixmap(0, 0, 800, 600);
-        const char* dir = std::getenv("WF_SHOT_DIR");
-        std::string path = (dir ? fs::path(dir) : fs::temp_directory_path()) / ("zandrop-" + name + ".png");
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(p->width);
-        image.height = png_uint_32(p->height);
-        image.format = PNG_FORMAT_RGBA;
-        EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, p->pixels.data(), 0, nullptr));
+        test::SaveShot(p, name);
         Flip(0);
         return p;
     }

@@ -2,6 +2,7 @@
 // no loop can stall, scripted input, and the close request that ends every run.
 #include <gtest/gtest.h>
 
+#include "tests/support/framework.h"
 #include "render/services.h"
 #include "render/input_state.h"
 
@@ -12,12 +13,7 @@ namespace {
 class Headless : public ::testing::Test {
 protected:
     void StartWith(const std::string& script, int64_t maxMs = -1) {
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        o.inputText = script;
-        o.maxMs = maxMs;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetInput();
+        ASSERT_TRUE(test::StartHeadless(script, maxMs));
     }
     void TearDown() override { plat::Stop(); }
     // Polls until the virtual clock has passed `ms`.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/framework.h"
 #include "render/picture.h"
 #include "render/render_state.h"
 #include "tests/render/png_fixtures.h"
@@ -128,10 +129,7 @@ TEST(Strips, ManySmallCellsWrapIntoRowsWithinTheTextureLimit) {
 class ImagesHeadless : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetRenderServices();
+        ASSERT_TRUE(test::StartHeadless());
     }
     void TearDown() override {
         ResetRenderServices();

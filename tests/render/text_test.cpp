@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/support/framework.h"
 #include "render/render_state.h"
 #include "tests/render/png_fixtures.h"
 
@@ -15,10 +16,7 @@ namespace {
 class Text : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetRenderServices();
+        ASSERT_TRUE(test::StartHeadless());
     }
     void TearDown() override {
         ResetRenderServices();

@@ -3,6 +3,7 @@
 // and what the headless record receives.
 #include <gtest/gtest.h>
 
+#include "tests/support/framework.h"
 #include "render/render_state.h"
 
 using namespace wf;
@@ -166,10 +167,7 @@ TEST_F(Quads, ResetRenderStateRestoresTheDefaults) {
 }
 
 TEST(HeadlessRecord, EveryDrawingCallIsRecordedWithTheStateItHad) {
-    plat::StartOptions o;
-    o.backend = plat::Backend::Headless;
-    ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-    ResetRenderServices();
+    ASSERT_TRUE(test::StartHeadless());
     ASSERT_TRUE(OpenDisplay(640, 480, 0, 60, 0));
     TImage image;
     image.width = image.height = 4;

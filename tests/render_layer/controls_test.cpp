@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "tests/support/framework.h"
 #include "platform/platform.h"
 #include "render/controls.h"
 #include "render/services.h"
@@ -20,13 +21,7 @@ protected:
         plat::Stop();
     }
     void Start(const std::string& script) {
-        plat::StartOptions options;
-        options.backend = plat::Backend::Headless;
-        options.inputText = script;
-        ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetRenderServices();
-        ResetJoysticks();
-        SetDefaultControls();
+        ASSERT_TRUE(test::StartHeadless(script));
     }
     // Lets the virtual clock reach `ms` and takes the events due by then.
     void RunTo(int ms) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/support/framework.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "render/draw_layer.h"
@@ -32,12 +33,7 @@ std::vector<plat::DrawRecord> Recorded(plat::DrawOp op) {
 class DrawLayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::StartOptions options;
-        options.backend = plat::Backend::Headless;
-        ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetRenderServices();
-        ResetAppGlobals();
-        ResetDrawLayer();
+        ASSERT_TRUE(test::StartHeadless());
         ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
         SetLogicalSize(1280, 960);
         ResetDrawState();

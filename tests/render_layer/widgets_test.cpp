@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/framework.h"
 #include "app/common_assets.h"
 #include "app/globals.h"
 #include "platform/platform.h"
@@ -49,17 +50,7 @@ protected:
         plat::Stop();
     }
     void Start(const std::string& script) {
-        plat::StartOptions options;
-        options.backend = plat::Backend::Headless;
-        options.inputText = script;
-        ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetRenderServices();
-        ResetAppGlobals();
-        ResetDrawLayer();
-        ResetCommonAssets();
-        ResetWidgets();
-        ResetJoysticks();
-        SetDefaultControls();
+        ASSERT_TRUE(test::StartHeadless(script));
         ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
         SetLogicalSize(1280, 960);
         IconStripSharp = &sharp_;

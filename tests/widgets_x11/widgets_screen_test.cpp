@@ -1,7 +1,7 @@
 // The drawing layer and the widgets on the real back end: one screen with the
 // striped backdrop, a glowing sprite, aligned texts, a slider, a binding
 // button and two selectors, read back from the back buffer and saved as a
-// PNG (WF_WIDGETS_PNG names the file; by default it goes to the temp folder).
+// PNG (in $WF_SHOT_DIR, by default the temp folder).
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -18,6 +18,7 @@
 #include "render/text.h"
 #include "render/widgets.h"
 #include "tests/render/png_fixtures.h"
+#include "tests/support/framework.h"
 
 namespace wf {
 namespace {
@@ -48,12 +49,7 @@ protected:
         plat::StartOptions options;
         options.backend = plat::Backend::Real;
         ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetRenderServices();
-        ResetAppGlobals();
-        ResetDrawLayer();
-        ResetCommonAssets();
-        ResetWidgets();
-        SetDefaultControls();
+        test::ResetFramework();
         ASSERT_TRUE(OpenDisplay(kWidth, kHeight, 0, 60, 0));
         SetLogicalSize(kWidth, kHeight);
         VirtualWidth = kWidth;
@@ -124,15 +120,7 @@ TEST_F(WidgetScreen, BackdropGlowTextAndWidgetsReachTheScreen) {
 
     TPixmap* shot = GrabPixmap(0, 0, kWidth, kHeight);
     ASSERT_NE(shot, nullptr);
-    const char* env = std::getenv("WF_WIDGETS_PNG");
-    const std::string out = env ? env : ::testing::TempDir() + "widgets_x11.png";
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
-    image.format = PNG_FORMAT_RGBA;
-    EXPECT_TRUE(png_image_write_to_file(&image, out.c_str(), 0, shot->pixels.data(), 0, nullptr)) << out;
-    std::printf("screen saved to %s\n", out.c_str());
+    std::printf("screen saved to %s\n", test::SaveShot(shot, "widgets-test-icons").c_str());
 
     // Backdrop where nothing else is drawn: red bands with a fifth of blue.
     const Colour band = At(shot, 600, 420);

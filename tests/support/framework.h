@@ -1,0 +1,106 @@
+// What tests share to get a clean framework: every process-wide table back to
+// its initial state, a fresh headless machine, a scratch copy of the game's
+// folder layout, and PNG snapshots of what a real back end drew.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/common_assets.h"
+#include "app/display_mode.h"
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/loading.h"
+#include "app/setup.h"
+#include "audio/effects.h"
+#include "platform/audio_state.h"
+#include "render/controls.h"
+#include "render/draw_layer.h"
+#include "render/services.h"
+#include "render/widgets.h"
+
+namespace wf::test {
+
+// Every group's reset, so no test sees what an earlier one left behind.
+inline void ResetFramework() {
+    ResetRenderServices();  // input tables included
+    ResetAppGlobals();
+    ResetFrameState();
+    ResetDrawLayer();
+    ResetCommonAssets();
+    ResetWidgets();
+    ResetJoysticks();
+    SetDefaultControls();
+    ResetDisplayModeState();
+    ResetSetupState();
+    ResetEffects();
+    plat::ResetAudio();
+    EngineTestFpsProbe = nullptr;
+}
+
+// A fresh headless machine that replays `script`; by default no close
+// request comes during a test.
+inline ::testing::AssertionResult StartHeadless(const std::string& script = "", int64_t maxMs = 1 << 30) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    o.inputText = script;
+    o.maxMs = maxMs;
+    if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
+    ResetFramework();
+    return ::testing::AssertionSuccess();
+}
+
+// A folder laid out as the game expects (Files/262 and Files/Common), made
+// the working directory for the object's lifetime. With `linkCommon` the
+// shared assets of build/dist are linked in file by file, so that "../" out
+// of Common/ leads back here and not into the build tree.
+class ScratchGame {
+public:
+    explicit ScratchGame(const std::string& name, bool linkCommon = false) {
+        namespace fs = std::filesystem;
+        oldDir_ = fs::current_path();
+        root_ = fs::temp_directory_path() / ("zandrop-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Files" / "262");
+        fs::create_directories(root_ / "Files" / "Common");
+        fs::path common = fs::path(WF_DIST_DIR) / "Files" / "Common";
+        if (linkCommon && fs::exists(common))
+            for (const auto& entry : fs::directory_iterator(common))
+                fs::create_symlink(entry.path(), root_ / "Files" / "Common" / entry.path().filename());
+        fs::current_path(root_ / "Files" / "262");
+    }
+    ~ScratchGame() {
+        std::filesystem::current_path(oldDir_);
+        std::filesystem::remove_all(root_);
+    }
+    ScratchGame(const ScratchGame&) = delete;
+    ScratchGame& operator=(const ScratchGame&) = delete;
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path files() const { return root_ / "Files"; }
+
+private:
+    std::filesystem::path root_, oldDir_;
+};
+
+// Saves a grabbed screen as zandrop-NAME.png in $WF_SHOT_DIR (default: the
+// temp folder) for a person to look at; returns the path.
+inline std::string SaveShot(const TPixmap* p, const std::string& name) {
+    const char* dir = std::getenv("WF_SHOT_DIR");
+    std::string path =
+        ((dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / ("zandrop-" + name + ".png"))
+            .string();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(p->width);
+    image.height = png_uint_32(p->height);
+    image.format = PNG_FORMAT_RGBA;
+    EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, p->pixels.data(), 0, nullptr)) << path;
+    return path;
+}
+
+}  // namespace wf::test
