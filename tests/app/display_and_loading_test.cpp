@@ -160,9 +160,20 @@ TEST_F(DisplayTest, FullScreenPicksTheDeepestDepthOrFallsBackToAWindow) {
     EXPECT_EQ(Settings[SET_FULLSCREEN], 1);  // still asked for next time
 }
 
-TEST_F(DisplayTest, ReopeningFromTheOptionsPanelShowsNoSplash) {
+TEST_F(DisplayTest, ReopeningFromTheOptionsPanelReloadsWithoutTheSplash) {
+    // This time with the real shared assets.
+    CloseLog();
+    game.reset();
+    game = std::make_unique<test::ScratchGame>("display-reopen", true);
+    root = game->root();
+    OpenLog((root / "Files" / "Debug.txt").string());
     ASSERT_TRUE(ApplyDisplayMode());
     EXPECT_EQ(GraphicsOpen, 1);
+    ASSERT_NE(FixedFonts[1], nullptr);
+    SetFont(FixedFonts[1]);
+    const int heightAt800 = Height();  // 24 x 1.2 = 28 px
+    ASSERT_NE(ChannelTable[JingleSlot], 0);
+    const plat::ChannelId jingleChannel = ChannelTable[JingleSlot];
     int64_t presentsAfterFirst = plat::PresentCount();
     EXPECT_FALSE(Logged("\tChanged Graphics Mode ingame."));
 
@@ -171,9 +182,16 @@ TEST_F(DisplayTest, ReopeningFromTheOptionsPanelShowsNoSplash) {
     ASSERT_TRUE(ApplyDisplayMode());
     EXPECT_TRUE(Logged("\tChanged Graphics Mode ingame."));
     EXPECT_EQ(DisplayWidth, 1024);
-    // The second opening presents only the engine test's frames: no splash.
+    // The second opening presents only the engine test's frames: no splash,
+    // and the jingle is not cued again.
     int64_t engineFrames = 30 + 8 * 40;
     EXPECT_EQ(plat::PresentCount() - presentsAfterFirst, engineFrames);
+    EXPECT_EQ(ChannelTable[JingleSlot], jingleChannel);
+    // Every font was rebuilt with the wider display's factor of 1 (24 px).
+    ASSERT_NE(FixedFonts[1], nullptr);
+    SetFont(FixedFonts[1]);
+    EXPECT_LT(Height(), heightAt800);
+    EXPECT_NE(IconStrip, nullptr);
 }
 
 TEST_F(DisplayTest, CorruptSharedAssetsLeaveTheirSlotsEmpty) {
