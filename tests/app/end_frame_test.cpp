@@ -27,12 +27,7 @@ protected:
     }
 
     // Draw records of the last presented frame with the given operation.
-    static std::vector<plat::DrawRecord> Drawn(plat::DrawOp op) {
-        std::vector<plat::DrawRecord> out;
-        for (const auto& r : plat::LastFrameDraws())
-            if (r.op == op) out.push_back(r);
-        return out;
-    }
+    static std::vector<plat::DrawRecord> Drawn(plat::DrawOp op) { return test::Recorded(op, plat::LastFrameDraws()); }
 };
 
 }  // namespace

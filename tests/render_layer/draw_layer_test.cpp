@@ -13,22 +13,8 @@
 namespace wf {
 namespace {
 
-// A centre-handled strip of 64 frames of 16x16 that draws without pixels.
-TImage MakeStrip(int size) {
-    TImage image;
-    image.width = image.height = size;
-    image.handle_x = image.handle_y = size / 2.0f;
-    image.frames.assign(64, FrameRect{0, 0, 1, 1});
-    return image;
-}
-
-std::vector<plat::DrawRecord> Recorded(plat::DrawOp op) {
-    std::vector<plat::DrawRecord> out;
-    for (const plat::DrawRecord& r : plat::CurrentDraws()) {
-        if (r.op == op) out.push_back(r);
-    }
-    return out;
-}
+using test::FakeStrip;
+using test::Recorded;
 
 class DrawLayer : public ::testing::Test {
 protected:
@@ -43,8 +29,8 @@ protected:
         CloseDisplay();
         plat::Stop();
     }
-    TImage strip_ = MakeStrip(16);
-    TImage glow_ = MakeStrip(16);
+    TImage strip_ = FakeStrip(16);
+    TImage glow_ = FakeStrip(16);
 };
 
 TEST_F(DrawLayer, DrawModesMapOntoBlendModes) {

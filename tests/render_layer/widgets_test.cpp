@@ -19,21 +19,8 @@
 namespace wf {
 namespace {
 
-TImage MakeStrip() {
-    TImage image;
-    image.width = image.height = 16;
-    image.handle_x = image.handle_y = 8;
-    image.frames.assign(64, FrameRect{0, 0, 1, 1});
-    return image;
-}
-
-std::vector<plat::DrawRecord> Recorded(plat::DrawOp op) {
-    std::vector<plat::DrawRecord> out;
-    for (const plat::DrawRecord& r : plat::CurrentDraws()) {
-        if (r.op == op) out.push_back(r);
-    }
-    return out;
-}
+using test::FakeStrip;
+using test::Recorded;
 
 std::vector<std::string> Texts() {
     std::vector<std::string> out;
@@ -73,8 +60,8 @@ protected:
         return {static_cast<float>(x - MeasureText(text) / 2), static_cast<float>(y - Height() / 2)};
     }
 
-    TImage sharp_ = MakeStrip();
-    TImage soft_ = MakeStrip();
+    TImage sharp_ = FakeStrip();
+    TImage soft_ = FakeStrip();
 };
 
 TEST_F(Widgets, PointerInExcludesTheBorder) {

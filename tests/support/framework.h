@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/common_assets.h"
 #include "app/display_mode.h"
@@ -86,6 +87,26 @@ public:
 private:
     std::filesystem::path root_, oldDir_;
 };
+
+// The recorded drawing calls of one kind, by default those since the last
+// Present.
+inline std::vector<plat::DrawRecord> Recorded(plat::DrawOp op,
+                                              const std::vector<plat::DrawRecord>& from = plat::CurrentDraws()) {
+    std::vector<plat::DrawRecord> out;
+    for (const plat::DrawRecord& r : from)
+        if (r.op == op) out.push_back(r);
+    return out;
+}
+
+// A centre-handled strip of 64 frames of size x size that draws without
+// pixels: on the headless back end only its records matter.
+inline TImage FakeStrip(int size = 16) {
+    TImage image;
+    image.width = image.height = size;
+    image.handle_x = image.handle_y = size / 2.0f;
+    image.frames.assign(64, FrameRect{0, 0, 1, 1});
+    return image;
+}
 
 // Saves a grabbed screen as zandrop-NAME.png in $WF_SHOT_DIR (default: the
 // temp folder) for a person to look at; returns the path.
