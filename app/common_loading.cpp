@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/log.h"
 #include "app/loading.h"
+#include "app/paths.h"
 #include "audio/effects.h"
 #include "render/draw_layer.h"
 #include "render/services.h"
@@ -86,8 +87,9 @@ void LoadCommonObjects() {
     WriteLog("");
     WriteLog("Switching to Default Folder");
     WriteLog("");
-    plat::ChangeDir("../");
-    plat::ChangeDir("Common/");
+    // By absolute path: a relative step that fails would leave the working
+    // directory somewhere nobody checks.
+    if (PathsKnown()) plat::ChangeDir(CommonPath());
 
     WriteLog("\tDefault Fonts");
     LoadFonts();
@@ -108,8 +110,7 @@ void LoadCommonObjects() {
 
     WriteLog("");
     WriteLog("Switching to Game Folder");
-    plat::ChangeDir("../");
-    plat::ChangeDir(GameFolderName());
+    if (PathsKnown()) plat::ChangeDir(GamePath());
     BadgeStrip = LoadImageStrip("badges.png", 64, 64, 0, 16, IMG_MASKED | IMG_FILTERED);
 
     WriteLog("");

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "render/services.h"
 
 namespace wf {
@@ -22,7 +23,9 @@ void ResetDisplayModeState() {
 namespace {
 
 const char* const kRule = "-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-const char* const kCrashMarker = "crash.dat";
+// In the game folder, by absolute path: the working directory says nothing
+// about where the last start left it. Empty while the paths are not known.
+std::string CrashMarkerPath() { return PathsKnown() ? GamePath() + "crash.dat" : std::string(); }
 
 bool SupportedAspect(int w, int h) {
     return h == w * 10 / 16 || h == w * 9 / 16 || h == w * 3 / 4;
@@ -81,7 +84,8 @@ const char* ChooseVirtualResolution(int w, int h) {
 }
 
 void ForgetCrashMarker() {
-    if (DisplayIsOpen()) plat::DeleteFile(kCrashMarker);
+    const std::string marker = CrashMarkerPath();
+    if (DisplayIsOpen() && !marker.empty()) plat::DeleteFile(marker);
 }
 
 bool ApplyDisplayMode() {
@@ -97,7 +101,8 @@ bool ApplyDisplayMode() {
 
     // The marker only survives a start that died while opening the display;
     // OpenGL is then given up for the next back end.
-    if (plat::Exists(kCrashMarker) && Settings[SET_GFX_ENGINE] == 0) Settings[SET_GFX_ENGINE] = 1;
+    const std::string marker = CrashMarkerPath();
+    if (!marker.empty() && plat::Exists(marker) && Settings[SET_GFX_ENGINE] == 0) Settings[SET_GFX_ENGINE] = 1;
     SelectBackEnd(Settings[SET_GFX_ENGINE]);
     switch (Settings[SET_GFX_ENGINE]) {
     case 0: WriteLog("\tUsing OpenGL Driver"); break;
@@ -114,7 +119,7 @@ bool ApplyDisplayMode() {
     WriteLog("\tResolution : " + std::to_string(DisplayWidth) + "x" + std::to_string(DisplayHeight) + "," +
              std::to_string(depth));
 
-    plat::CreateEmptyFile(kCrashMarker);
+    if (!marker.empty()) plat::CreateEmptyFile(marker);
     if (!OpenDisplay(DisplayWidth, DisplayHeight, depth, 60, 0)) {
         WriteLog("\tCould not open the display: " + plat::LastError());
         return false;
@@ -130,7 +135,7 @@ bool ApplyDisplayMode() {
     LoadGameImages();
 
     WriteLog(kRule);
-    plat::DeleteFile(kCrashMarker);
+    if (!marker.empty()) plat::DeleteFile(marker);
     return true;
 }
 

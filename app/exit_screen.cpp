@@ -79,8 +79,24 @@ void ExitScreen() {
     }
     Flip(-1);
 
-    for (int round = 0; round < 120 && AnyInputActive(); ++round) SleepMs(16);
-    while (!AnyInputActive()) {
+    // A program the system asks to end (logout, kill, a service manager)
+    // has saved by now and does not wait for a key. Every wait sleeps 1 ms
+    // per round and pumps the window's events.
+    const uint32_t releaseStart = ClockMs();
+    while (!plat::TerminationRequested() && ClockMs() - releaseStart < 2000 && AnyInputActive()) SleepMs(1);
+    // Then a fresh press or a close request: whatever is still held from
+    // before does not count.
+    TakeAllPresses();
+    bool joystickWas = JoystickCount() > 0 && ReadAnyInput() != 0;
+    while (!plat::TerminationRequested()) {
+        SleepMs(1);
+        if (TakeAllPresses() > 0 || CloseRequested()) break;
+        // Joysticks are polled, not evented: a fresh press is a change.
+        if (JoystickCount() > 0) {
+            const bool joystick = ReadAnyInput() != 0;
+            if (joystick && !joystickWas) break;
+            joystickWas = joystick;
+        }
     }
 
     WriteFrameLog();

@@ -93,11 +93,17 @@ void DrawNotices() {
 // which alone would pull a light frame down to 46 a second.
 void PaceFrame() {
     const double period = 1000.0 / double(TargetFps);
-    const double due = std::fmod(FrameDue + period, 4294967296.0);
-    const uint32_t dueMs = uint32_t(due);
-    // How far the clock is past the due time; wrap-safe, as the clock wraps at 2^32.
-    auto lateBy = [&](uint32_t now) { return double(int32_t(now - dueMs)) - (due - double(dueMs)); };
     const uint32_t waitStart = ClockMs();
+    double due = std::fmod(FrameDue + period, 4294967296.0);
+    // How far the clock is past the due time; wrap-safe, as the clock wraps at 2^32.
+    auto lateBy = [&](uint32_t now) {
+        const uint32_t dueMs = uint32_t(due);
+        return double(int32_t(now - dueMs)) - (due - double(dueMs));
+    };
+    // Due more than two periods ahead cannot come from this cadence (a
+    // schedule never set from the clock, or one from before a wrap): waiting
+    // for it could take up to 24 days, so a new cadence starts now.
+    if (lateBy(waitStart) < -2.0 * period) due = std::fmod(double(waitStart) + period, 4294967296.0);
     uint32_t now;
     do {
         SleepMs(1);
@@ -176,7 +182,9 @@ int EndFrame(int drawPointer) {
     }
     g_frameStats.started = true;
 
-    if ((KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT))) || CloseRequested()) ExitScreen();
+    if ((KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT))) || CloseRequested() ||
+        plat::TerminationRequested())
+        ExitScreen();
     return result;
 }
 

@@ -7,7 +7,8 @@
 
 namespace wf {
 
-// Opens (replacing) the log file in the working directory.
+// Opens (replacing) the log file; a log that cannot be written is said once
+// on stderr, naming the file and the reason.
 bool OpenLog(const std::string& path);
 void CloseLog();
 // One line: each character as one byte, then CR LF. Never fails visibly.

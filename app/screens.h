@@ -3,6 +3,7 @@
 // screenshots and the music tick.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace wf {
@@ -14,6 +15,7 @@ struct LaunchOptions {
     long long maxMs = -1;
     std::string recordFile;
     std::string frameLog;  // when set, the exit screen writes frame timing here
+    uint32_t clockStartMs = 0;  // headless: the virtual clock's first reading
 };
 // Parses the command line; false (and a message in `error`) on a bad one.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);

@@ -2,17 +2,30 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "app/globals.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "platform/platform.h"
 #include "render/controls.h"
 
 namespace wf {
 
 int SetupNamedDriver = 0;
+std::string SetupDriverAsRead;
+int SetupKeptAsFound = 0;
 
-void ResetSetupState() { SetupNamedDriver = 0; }
+namespace {
+int g_writeFailureSaid = 0;
+}
+
+void ResetSetupState() {
+    SetupNamedDriver = 0;
+    SetupDriverAsRead.clear();
+    SetupKeptAsFound = 0;
+    g_writeFailureSaid = 0;
+}
 
 // ------------------------------------------------------------ text helpers
 
@@ -138,12 +151,6 @@ int32_t AbsInt(int32_t value) {
 
 namespace {
 
-// Volumes multiply each other further on; holding them to their range keeps
-// a hand-edited file from pushing that arithmetic out of bounds.
-int32_t VolumeValue(const std::string& value) {
-    return std::min<int32_t>(100, AbsInt(TextToInt(value)));
-}
-
 void ApplySetupLine(const std::string& line) {
     // Without "=" the whole line would count as both key and value, so a
     // stray "Width" would zero the width; such lines carry no setting.
@@ -153,6 +160,7 @@ void ApplySetupLine(const std::string& line) {
 
     if (key == "AUDIODRIVER") {
         SetupNamedDriver = 1;
+        SetupDriverAsRead = value;
         for (size_t i = 0; i < AudioDriverNames.size(); ++i) {
             if (AudioDriverNames[i] == value) Settings[SET_AUDIO_DRIVER] = static_cast<int32_t>(i);
         }
@@ -186,17 +194,20 @@ void ApplySetupLine(const std::string& line) {
         const int32_t code = AbsInt(TextToInt(Field(value, ",", 2, 0)));
         if (slot >= 0 && slot <= 99) Controls[slot] = code;
     }
-    if (key == "MASTER") Settings[SET_MASTER] = VolumeValue(value);
-    if (key == "SOUND") Settings[SET_SOUND] = VolumeValue(value);
-    if (key == "MUSIC") Settings[SET_MUSIC] = VolumeValue(value);
+    // Volumes are kept as written, so the file reads back to itself; where
+    // they are used the product is formed in 64 bits and the gain capped at 1.
+    if (key == "MASTER") Settings[SET_MASTER] = AbsInt(TextToInt(value));
+    if (key == "SOUND") Settings[SET_SOUND] = AbsInt(TextToInt(value));
+    if (key == "MUSIC") Settings[SET_MUSIC] = AbsInt(TextToInt(value));
 }
 
 }  // namespace
 
 void ApplySetupText(const std::string& text) {
     // Lines end at LF with an optional CR before it; even an empty text is
-    // one (empty) line.
-    size_t begin = 0;
+    // one (empty) line. Editors that save UTF-8 may put a byte-order mark
+    // before the first line; it is not part of that line's key.
+    size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     do {
         size_t end = text.find('\n', begin);
         if (end == std::string::npos) end = text.size();
@@ -207,10 +218,19 @@ void ApplySetupText(const std::string& text) {
     } while (begin < text.size());
 }
 
+std::string SetupFilePath() { return PathsKnown() ? FilesPath() + "Setup.ini" : std::string(); }
+
 void ReadSetup() {
-    if (!plat::Exists("Setup.ini")) return;
-    std::string text;
-    if (!plat::ReadFile("Setup.ini", text)) return;
+    const std::string path = SetupFilePath();
+    if (path.empty() || !plat::Exists(path)) return;
+    std::string text, why;
+    if (!plat::ReadFile(path, text, plat::kTextFileLimit, &why)) {
+        // The player's choices are in there even if this run cannot read
+        // them: writing defaults over them would lose them for good.
+        SetupKeptAsFound = 1;
+        WriteLog("\tSetup.ini could not be read (" + why + "): using defaults, the file is left as it is");
+        return;
+    }
     WriteLog("\tReading Setup File");
     ApplySetupText(text);
 }
@@ -272,7 +292,13 @@ std::string SetupFileText() {
     if (driver >= 0 && driver < static_cast<int32_t>(AudioDriverNames.size())) {
         driverName = AudioDriverNames[static_cast<size_t>(driver)];
     }
-    line("AudioDriver = " + driverName);
+    // A headless run only knows its silent driver: it keeps the player's
+    // choice as read, and without one leaves the choice to the next real run.
+    if (plat::Active() == plat::Backend::Headless) {
+        if (SetupNamedDriver) line("AudioDriver = " + SetupDriverAsRead);
+    } else {
+        line("AudioDriver = " + driverName);
+    }
     for (const std::string& name : AudioDriverNames) line("; AudioDriver = " + name);
     line("");
     line("[Controls]");
@@ -283,15 +309,23 @@ std::string SetupFileText() {
 }
 
 bool WriteSetup() {
-    if (!plat::ChangeDir("..")) {
-        WriteLog("\tSetup.ini not written: the settings folder cannot be reached");
+    if (SetupKeptAsFound) return false;  // said once, when it could not be read
+    const std::string path = SetupFilePath();
+    if (path.empty()) {
+        WriteLog("\tSetup.ini not written: the settings folder is not known");
         return false;
     }
     // The new file replaces the old one only once it is complete, so a crash
     // or a full disk leaves the previous settings in place.
-    const bool written = plat::WriteFileAtomic("Setup.ini", SetupFileText());
-    if (!written) WriteLog("\tSetup.ini not written: the previous file is kept");
-    plat::ChangeDir(GameFolderName());
+    std::string why;
+    const bool written = plat::WriteFileAtomic(path, SetupFileText(), &why);
+    if (!written) {
+        WriteLog("\tSetup.ini not written: the previous file is kept");
+        // The log may be what cannot be written: the player hears it once.
+        if (!g_writeFailureSaid)
+            std::fprintf(stderr, "zandrop: cannot write the settings \"%s\": %s\n", path.c_str(), why.c_str());
+        g_writeFailureSaid = 1;
+    }
     return written;
 }
 

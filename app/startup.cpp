@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "app/screens.h"
 #include "app/setup.h"
 #include "render/controls.h"
@@ -52,6 +53,15 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
             if (!value(o.recordFile)) return false;
         } else if (a == "--frame-log") {
             if (!value(o.frameLog)) return false;
+        } else if (a == "--clock-start") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const unsigned long long ms = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || v[0] == '-' || *end != '\0' || ms > 0xFFFFFFFFull) {
+                error = "--clock-start needs a clock reading from 0 to 4294967295, not \"" + v + "\"";
+                return false;
+            }
+            o.clockStartMs = uint32_t(ms);
         } else if (a == "--max-ms") {
             if (!value(v)) return false;
             char* end = nullptr;
@@ -69,8 +79,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--record needs the real window, not --headless";
         return false;
     }
-    if (!o.headless && (!o.inputScript.empty() || o.maxMs >= 0)) {
-        error = "--input and --max-ms need --headless";
+    if (!o.headless && (!o.inputScript.empty() || o.maxMs >= 0 || o.clockStartMs != 0)) {
+        error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
     return true;
@@ -87,6 +97,7 @@ int Main(const LaunchOptions& options) {
     start.inputScript = options.inputScript;
     start.maxMs = options.maxMs;
     start.recordFile = options.recordFile;
+    start.clockStartMs = options.clockStartMs;
     if (!plat::Start(start)) {
         if (options.headless)
             std::fprintf(stderr, "zandrop: %s\n", plat::LastError().c_str());
@@ -98,19 +109,28 @@ int Main(const LaunchOptions& options) {
         return 2;
     }
 
+    plat::InstallTerminationHandler();
+
     // 1-2: title, tables with their initial values, hidden system pointer.
     plat::SetWindowTitle(WindowTitle());
     ResetAppGlobals();
     ResetFrameState();
     HidePointer();
+    // The schedule starts from the clock: a clock that reads past 2^31 (a
+    // machine up for 25 days) would otherwise put the first frame's due time
+    // half a wrap away.
     LastFrameTime = int(ClockMs());
+    FrameDue = double(uint32_t(LastFrameTime));
     // 3-4: joysticks, then the default controls and settings.
     DiscoverJoysticks();
     SetDefaultControls();
     SetDefaultSettings();
-    // 6-7: the log, next to the settings in "Files/" (or here when it is missing).
-    plat::ChangeDir("Files/");
-    OpenLog("Debug.txt");
+    // 6-7: the log, next to the settings in "Files/". Every folder is known
+    // by its absolute path from here on, and missing ones are created, so
+    // nothing is ever written outside the install.
+    ResolvePaths(plat::CurrentDir());
+    plat::ChangeDir(FilesPath());
+    OpenLog(FilesPath() + "Debug.txt");
     WriteBanner();
     // 8-10: audio drivers, settings file, driver choice.
     AudioDriverNames = plat::AudioDrivers();
@@ -124,7 +144,7 @@ int Main(const LaunchOptions& options) {
     WriteLog("");
     WriteLog("Grabbing Previous Scores");
     WriteLog("");
-    plat::ChangeDir(GameFolderName());
+    plat::ChangeDir(GamePath());
     // 13
     LoadWordBankAtStartup();
     // 14-15
@@ -140,7 +160,12 @@ int Main(const LaunchOptions& options) {
     StartMode = 0;
     GameState = 0;
     WriteLog("Finished Loading");
-    while (ClockMs() - splashStart < 2500) {
+    // The splash stays up at least 2.5 s. Unsigned difference: the hold
+    // works across the clock wrapping. A close request waits in the input
+    // tables for the front end's first frame; a termination cuts it short.
+    while (ClockMs() - splashStart < 2500 && !plat::TerminationRequested()) {
+        SleepMs(1);
+        PumpInput();
     }
     Difficulty = 1;
 

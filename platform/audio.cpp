@@ -142,8 +142,8 @@ SoundId LoadSound(const std::string& path, int flags) {
     if (Exists(path)) {
         std::string bytes, why;
         PcmSound pcm;
-        if (!ReadFile(path, bytes)) {
-            why = "cannot be read";
+        if (!ReadFile(path, bytes, kSoundFileLimit, &why)) {
+            why = "cannot be read: " + why;
         } else if (DecodeSound(bytes, pcm, why)) {
             SoundRec rec;
             rec.channels = pcm.channels;

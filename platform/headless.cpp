@@ -13,7 +13,8 @@ namespace wf::plat::headless {
 namespace {
 
 struct HeadlessState {
-    uint64_t now = 0;
+    uint64_t now = 0;        // virtual time since the start; scripts count from here
+    uint32_t clockStart = 0; // what ClockMs reads at now = 0
     std::vector<ScriptEvent> events;
     size_t next = 0;
     uint64_t closeFrom = 0;
@@ -45,9 +46,11 @@ bool Start(const StartOptions& options, std::string& error) {
     g = HeadlessState{};
     g.modes = DefaultModes();
     g.refuseWindows = options.refuseWindows;
+    g.clockStart = options.clockStartMs;
     std::string text = options.inputText;
-    if (!options.inputScript.empty() && !ReadFile(options.inputScript, text)) {
-        error = "cannot read input script \"" + options.inputScript + "\"";
+    std::string why;
+    if (!options.inputScript.empty() && !ReadFile(options.inputScript, text, kTextFileLimit, &why)) {
+        error = "cannot read input script \"" + options.inputScript + "\": " + why;
         return false;
     }
     if (!ParseScript(text, g.events, error)) return false;
@@ -101,7 +104,12 @@ int PollEvents(std::vector<Event>& out) {
     ++g.now;
     int count = 0;
     while (g.next < g.events.size() && g.events[g.next].ms <= g.now) {
-        out.push_back(g.events[g.next++].event);
+        const ScriptEvent& e = g.events[g.next++];
+        if (e.terminate) {
+            RequestTermination();
+            continue;
+        }
+        out.push_back(e.event);
         ++count;
     }
     // Every run ends: past the last event the virtual user keeps asking to close.
@@ -125,7 +133,7 @@ bool JoystickButtonHeld(int, int) { return false; }
 float JoystickAxis(int, int) { return 0.0f; }
 float JoystickHat(int) { return -1.0f; }
 
-uint32_t ClockMs() { return uint32_t(g.now++); }
+uint32_t ClockMs() { return uint32_t(g.clockStart + g.now++); }
 
 void SleepMs(int ms) {
     if (ms > 0) g.now += uint64_t(ms);

@@ -22,6 +22,7 @@ struct StartOptions {
     int64_t maxMs = -1;        // headless: close requests from this virtual time on
     std::string recordFile;    // real: write the session's input in script form
     bool refuseWindows = false; // headless: every window fails to open, as with a broken driver
+    uint32_t clockStartMs = 0;  // headless: what the virtual clock reads at the start (tests of the wrap)
 };
 
 // Starts the chosen back end. On failure returns false and LastError() says why.
@@ -114,6 +115,14 @@ int64_t PresentCount();
 
 enum class EventType { KeyDown, KeyUp, Text, MouseMove, MouseDown, MouseUp, Close };
 
+// The system asking the program to end (SIGTERM, SIGINT: logout, `kill`, a
+// service manager). The handler only sets a flag; the program saves and ends
+// at its next frame. SDL is told to leave these signals alone.
+void InstallTerminationHandler();
+bool TerminationRequested();
+void RequestTermination();  // what the handler does; the headless script's "term"
+void ResetTermination();
+
 struct Event {
     EventType type;
     int code = 0;         // virtual-key code, or mouse button 1 left, 2 right, 3 middle
@@ -156,10 +165,23 @@ LocalTime Now();      // always the machine's real local time
 bool ChangeDir(const std::string& path);
 std::string CurrentDir();
 bool Exists(const std::string& path);  // file or folder
-bool ReadFile(const std::string& path, std::string& bytes);
-// Writes the whole file through a temporary in the same folder and a rename,
-// so a failure keeps the old content.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// Creates one folder; true when it exists afterwards.
+bool MakeDir(const std::string& path);
+
+// How much each kind of file may hold: a larger one is refused, not read.
+constexpr size_t kTextFileLimit = size_t(4) << 20;    // settings, input scripts
+constexpr size_t kImageFileLimit = size_t(32) << 20;  // PNG images and strips
+constexpr size_t kFontFileLimit = size_t(32) << 20;   // TrueType fonts
+constexpr size_t kSoundFileLimit = size_t(64) << 20;  // WAV and OGG
+
+// Reads a whole plain file of at most `limit` bytes. A folder, device, FIFO
+// or larger file is refused without waiting on it: false, `bytes` empty and
+// the reason in `why` (when given).
+bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::string* why = nullptr);
+// Writes the whole file through a temporary in the same folder and a rename
+// (file and folder flushed), so a failure keeps the old content. On failure
+// `why` (when given) holds the system's reason.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* why = nullptr);
 bool DeleteFile(const std::string& path);
 void CreateEmptyFile(const std::string& path);
 

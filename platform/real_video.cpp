@@ -92,6 +92,9 @@ bool Start(const StartOptions&, std::string& error) {
         error = "no display: DISPLAY is not set";
         return false;
     }
+    // SDL would turn SIGTERM and SIGINT into a quit event, which only reaches
+    // the exit screen and its wait for a key; the program's own handler ends it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         SDL_Quit();

@@ -122,6 +122,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
             if (w.size() != 2) return fail("close takes no arguments");
             e.event = Event{EventType::Close};
             out.push_back(e);
+        } else if (ev == "term") {
+            if (w.size() != 2) return fail("term takes no arguments");
+            e.terminate = true;
+            out.push_back(e);
         } else {
             return fail("unknown event \"" + ev + "\"");
         }

@@ -1,6 +1,6 @@
 // The input script: timed input events as text, one per line, read by the
 // headless back end and written by the real one when a session is recorded.
-//   <ms> down VK | up VK | press VK | type TEXT | mouse X Y | mousedown B | mouseup B | close
+//   <ms> down VK | up VK | press VK | type TEXT | mouse X Y | mousedown B | mouseup B | close | term
 // `#` starts a comment; blank lines are allowed.
 #pragma once
 
@@ -14,6 +14,7 @@ namespace wf::plat {
 struct ScriptEvent {
     uint64_t ms = 0;
     Event event{EventType::Close};
+    bool terminate = false;  // "term": the system asks the program to end (as SIGTERM does)
 };
 
 // Parses a whole script into events ordered by time (ties keep script order).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/log.h"
 #include "render/render_state.h"
 
 namespace wf {
@@ -185,8 +186,12 @@ std::string_view DefaultFontFile() {
 }
 
 TImageFont* LoadFont(const std::string& path, int size, int style) {
-    std::string bytes;
-    if (!plat::ReadFile(path, bytes)) return nullptr;
+    std::string bytes, why;
+    if (!plat::ReadFile(path, bytes, plat::kFontFileLimit, &why)) {
+        // Missing is an ordinary gap; a file that is there and refused is not.
+        if (plat::Exists(path)) WriteLog("\tFont not loaded: " + path + " (" + why + ")");
+        return nullptr;
+    }
     return LoadFontFromMemory(bytes, size, style);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/log.h"
 #include "render/picture.h"
 #include "render/render_state.h"
 
@@ -139,16 +140,29 @@ bool ReadPicture(const std::string& bytes, int flags, Picture& picture) {
 
 void SetAutoMidHandle(bool on) { g_drawing.autoMidHandle = on; }
 
+namespace {
+
+// A missing image is the caller's ordinary gap; one that is there and is
+// refused (too large, a folder, a device) is worth a log line.
+bool ReadImageFile(const std::string& path, std::string& bytes) {
+    std::string why;
+    if (plat::ReadFile(path, bytes, plat::kImageFileLimit, &why)) return true;
+    if (plat::Exists(path)) WriteLog("\tImage not loaded: " + path + " (" + why + ")");
+    return false;
+}
+
+}  // namespace
+
 TImage* LoadImageFile(const std::string& path, int flags) {
     std::string bytes;
     Picture picture;
-    if (!plat::ReadFile(path, bytes) || !ReadPicture(bytes, flags, picture)) return nullptr;
+    if (!ReadImageFile(path, bytes) || !ReadPicture(bytes, flags, picture)) return nullptr;
     return MakeImage(picture, picture.width, picture.height, 0, 1, flags);
 }
 
 TImage* LoadImageStrip(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags) {
     std::string bytes;
-    if (!plat::ReadFile(path, bytes)) return nullptr;
+    if (!ReadImageFile(path, bytes)) return nullptr;
     return LoadImageStripFromMemory(bytes, cellWidth, cellHeight, first, count, flags);
 }
 

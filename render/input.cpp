@@ -1,6 +1,7 @@
 // Keyboard, mouse, joystick and clock queries of the render services. Every
 // query first pumps the platform so a waiting loop always sees fresh input.
 #include <algorithm>
+#include <utility>
 
 #include "render/input_state.h"
 #include "render/services.h"
@@ -121,6 +122,14 @@ void MovePointer(float x, float y) {
     plat::WarpPointer(x, y);
     g_input.pointerX = x;
     g_input.pointerY = y;
+}
+
+int TakeAllPresses() {
+    PumpInput();
+    int n = 0;
+    for (int& hits : g_input.keyHits) n += std::exchange(hits, 0);
+    n += std::exchange(g_input.mouseHits[1], 0) + std::exchange(g_input.mouseHits[2], 0);
+    return n;
 }
 
 int CloseRequested() {

@@ -128,6 +128,10 @@ float PointerX();
 float PointerY();
 void MovePointer(float x, float y);
 int CloseRequested();
+// Fresh presses of any key and of mouse buttons 1 and 2 since the last call,
+// after a single pump (cheap enough for a wait that polls every millisecond);
+// clears those counts.
+int TakeAllPresses();
 int JoystickCount();
 std::string JoystickName(int port);
 uint32_t JoystickButtonMask(int port);

@@ -1,9 +1,11 @@
-// The settings file on disk: reading from "Files/", writing from the game
-// folder through the parent and back, the atomic replacement, the log lines,
-// and the automatic audio driver choice.
+// The settings file on disk: reading and writing in "Files/" by its absolute
+// path, the atomic replacement, files that exist but cannot be read, the log
+// lines, and the automatic audio driver choice.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "app/globals.h"
 #include "app/log.h"
+#include "app/paths.h"
 #include "app/setup.h"
 #include "platform/audio_state.h"
 #include "platform/platform.h"
@@ -46,22 +49,24 @@ protected:
         files_ = root_ + "/Files";
         ASSERT_EQ(mkdir(files_.c_str(), 0755), 0);
         ASSERT_EQ(mkdir((files_ + "/262").c_str(), 0755), 0);
+        ASSERT_TRUE(ResolvePaths(root_));
         ASSERT_TRUE(OpenLog(root_ + "/Debug.txt"));
     }
     void TearDown() override {
         CloseLog();
+        ResetPaths();
         plat::ChangeDir(startDir_);
         std::string command = "rm -rf '" + root_ + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
     std::vector<std::string> LogLines() {
         std::string text;
-        plat::ReadFile(root_ + "/Debug.txt", text);
+        plat::ReadFile(root_ + "/Debug.txt", text, plat::kTextFileLimit);
         return SplitLines(text);
     }
     std::string FileText(const std::string& path) {
         std::string text;
-        EXPECT_TRUE(plat::ReadFile(path, text)) << path;
+        EXPECT_TRUE(plat::ReadFile(path, text, plat::kTextFileLimit)) << path;
         return text;
     }
 
@@ -92,7 +97,7 @@ TEST_F(SetupFiles, ReaderLogsTheFileAndEachSwitch) {
     EXPECT_EQ(LogLines(), expected);
 }
 
-TEST_F(SetupFiles, WriterReplacesTheFileInTheParentAndReturnsToTheGameFolder) {
+TEST_F(SetupFiles, WriterReplacesTheFileInFilesWithoutMovingTheWorkingDirectory) {
     const std::string path = files_ + "/Setup.ini";
     ASSERT_TRUE(plat::WriteFileAtomic(path, std::string(10000, 'x') + "\r\nWidth=1\r\n"));
     ASSERT_TRUE(plat::ChangeDir(files_ + "/262"));
@@ -201,6 +206,85 @@ TEST_F(SetupFiles, ChosenDriverIsSelectedOnlyWhenThePlatformHasIt) {
         EXPECT_EQ(selects, c.selected ? 1 : 0) << (c.names.empty() ? "no drivers" : c.names[0]);
     }
     plat::ResetAudio();
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// A "Setup.ini" that is there but cannot be read holds the player's choices
+// all the same: the run keeps defaults, says so once in the log, and never
+// writes over it.
+TEST_F(SetupFiles, FileThatCannotBeReadIsLoggedAndLeftUntouched) {
+    const std::string path = files_ + "/Setup.ini";
+    struct Case {
+        const char* kind;
+        std::string command;  // makes `path` into that kind of file
+        const char* check;    // a shell test that holds before and after
+    };
+    const Case cases[] = {
+        {"folder", "mkdir '" + path + "'", "-d"},
+        {"FIFO", "mkfifo '" + path + "'", "-p"},
+        {"endless device", "ln -s /dev/zero '" + path + "'", "-c"},
+        {"enormous", "printf 'Width=1024\\r\\n' >'" + path + "' && truncate -s 5M '" + path + "'", "-s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ResetAppGlobals();
+        ResetSetupState();
+        ASSERT_TRUE(OpenLog(root_ + "/Debug.txt"));
+        ASSERT_EQ(std::system(("rm -rf '" + path + "' && " + c.command).c_str()), 0);
+        ReadSetup();
+        EXPECT_EQ(Settings[SET_WIDTH], 800);
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("\tSetup.ini could not be read (", 0), 0u) << lines[0];
+        EXPECT_FALSE(WriteSetup());
+        EXPECT_FALSE(WriteSetup());
+        EXPECT_EQ(LogLines().size(), 1u);
+        const std::string check = std::string("test ") + c.check + " '" + path + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << "the file was replaced";
+    }
+    // Only the one the program could not read: a plain one is rewritten.
+    ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    ASSERT_TRUE(plat::WriteFileAtomic(path, "Width=1024\r\n"));
+    ResetSetupState();
+    ReadSetup();
+    EXPECT_TRUE(WriteSetup());
+}
+
+TEST_F(SetupFiles, FailedWritesAreSaidOnceOnStderrWithTheFileAndTheReason) {
+    const std::string path = files_ + "/Setup.ini";
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 4; ++attempt) EXPECT_FALSE(WriteSetup());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    EXPECT_NE(err.find("Is a directory"), std::string::npos) << err;
+    EXPECT_EQ(LogLines().size(), 4u);  // the log keeps one line per attempt
+}
+
+TEST_F(SetupFiles, HeadlessRunKeepsTheAudioDriverAsRead) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    ASSERT_TRUE(plat::Start(o));
+    AudioDriverNames = plat::AudioDrivers();
+    ApplySetupText("AudioDriver = OpenAL Default\r\n");
+    ChooseAudioDriver();
+    ASSERT_TRUE(WriteSetup());
+    const std::string text = FileText(files_ + "/Setup.ini");
+    EXPECT_NE(text.find("\r\nAudioDriver = OpenAL Default\r\n"), std::string::npos) << text;
+
+    // With no driver named, the choice stays automatic for the next real run.
+    ResetSetupState();
+    ChooseAudioDriver();
+    ASSERT_TRUE(WriteSetup());
+    const std::string unnamed = FileText(files_ + "/Setup.ini");
+    EXPECT_EQ(unnamed.find("\nAudioDriver ="), std::string::npos) << unnamed;
+    plat::Stop();
 }
 
 }  // namespace

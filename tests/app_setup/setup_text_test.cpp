@@ -150,9 +150,9 @@ TEST_F(SetupText, EachKnownLineSetsItsSlot) {
         {"Master = 75", false, SET_MASTER, 75},
         {"Sound=-30", false, SET_SOUND, 30},
         {"Music = 0", false, SET_MUSIC, 0},
-        // Volumes are held to 0..100: they are multiplied together later on.
-        {"Master = 500", false, SET_MASTER, 100},
-        {"Music = 99999999999", false, SET_MUSIC, 100},
+        // Volumes are kept as written (the gain is capped where it is used).
+        {"Master = 500", false, SET_MASTER, 500},
+        {"Music = 99999999999", false, SET_MUSIC, INT32_MAX},
         {"Key=0,32", true, 0, 32},
         {"Key=-3,32", true, 3, 32},
         {"  key = 5 , 65  ", true, 5, 65},
@@ -168,6 +168,23 @@ TEST_F(SetupText, EachKnownLineSetsItsSlot) {
         const int32_t got = c.control ? Controls[c.slot] : Settings[c.slot];
         EXPECT_EQ(got, c.expected) << "line \"" << c.line << "\"";
     }
+}
+
+TEST_F(SetupText, VolumesAboveOneHundredReadBackAsWritten) {
+    AudioDriverNames = {"OpenAL"};
+    ApplySetupText("Master = 150\r\nSound = 250\r\nMusic = 2147483647\r\n");
+    const std::string text = SetupFileText();
+    EXPECT_NE(text.find("\r\nMaster = 150\r\nSound = 250\r\nMusic = 2147483647\r\n"), std::string::npos) << text;
+}
+
+TEST_F(SetupText, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    ApplySetupText("\xEF\xBB\xBFWidth=1024\r\nHeight=768\r\n");
+    EXPECT_EQ(Settings[SET_WIDTH], 1024);
+    EXPECT_EQ(Settings[SET_HEIGHT], 768);
+    // Only before the first line: elsewhere the bytes stay part of the key.
+    SetUp();
+    ApplySetupText("Height=768\r\n\xEF\xBB\xBFWidth=1024\r\n");
+    EXPECT_EQ(Settings[SET_WIDTH], 800);
 }
 
 TEST_F(SetupText, IgnoredLinesChangeNothing) {
@@ -374,10 +391,7 @@ TEST_F(SetupText, HandEditedFileIsReadAndRewrittenCanonically) {
 void ExpectSaneAndCanonical(const std::string& what) {
     EXPECT_GE(Settings[SET_WIDTH], 0) << what;
     EXPECT_GE(Settings[SET_HEIGHT], 0) << what;
-    for (int slot : {SET_MASTER, SET_SOUND, SET_MUSIC}) {
-        EXPECT_GE(Settings[slot], 0) << what;
-        EXPECT_LE(Settings[slot], 100) << what;
-    }
+    for (int slot : {SET_MASTER, SET_SOUND, SET_MUSIC}) EXPECT_GE(Settings[slot], 0) << what;
     for (int i = 0; i < ControlsSize; ++i) EXPECT_GE(Controls[i], 0) << what;
     const std::string text = SetupFileText();
     EXPECT_EQ(text.rfind("[Graphics]\r\n", 0), 0u) << what;

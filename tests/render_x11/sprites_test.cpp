@@ -281,7 +281,7 @@ TEST_F(Sprites, TextLiesInsideItsMeasuredBoxSmoothed) {
 
 TEST_F(Sprites, LoadedFontsDrawAndUnreadableOnesFallBackToTheDefault) {
     std::string bytes;
-    ASSERT_TRUE(plat::ReadFile(Path("quad.png"), bytes));
+    ASSERT_TRUE(plat::ReadFile(Path("quad.png"), bytes, plat::kImageFileLimit));
     ASSERT_TRUE(plat::WriteFileAtomic(Path("broken.ttf"), bytes));
     TImageFont* broken = LoadFont(Path("broken.ttf"), 20, 4);
     EXPECT_EQ(broken, nullptr);

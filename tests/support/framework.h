@@ -17,6 +17,7 @@
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/loading.h"
+#include "app/paths.h"
 #include "app/setup.h"
 #include "audio/effects.h"
 #include "platform/audio_state.h"
@@ -42,6 +43,7 @@ inline void ResetFramework() {
     ResetEffects();
     plat::ResetAudio();
     EngineTestFpsProbe = nullptr;
+    plat::ResetTermination();
 }
 
 // A fresh headless machine that replays `script`; by default no close
@@ -57,7 +59,8 @@ inline ::testing::AssertionResult StartHeadless(const std::string& script = "", 
 }
 
 // A folder laid out as the game expects (Files/262 and Files/Common), made
-// the working directory for the object's lifetime. With `linkCommon` the
+// the working directory and the program's known folders for the object's
+// lifetime. With `linkCommon` the
 // shared assets of build/dist are linked in file by file, so that "../" out
 // of Common/ leads back here and not into the build tree.
 class ScratchGame {
@@ -74,8 +77,10 @@ public:
             for (const auto& entry : fs::directory_iterator(common))
                 fs::create_symlink(entry.path(), root_ / "Files" / "Common" / entry.path().filename());
         fs::current_path(root_ / "Files" / "262");
+        ResolvePaths(root_.string());
     }
     ~ScratchGame() {
+        ResetPaths();
         std::filesystem::current_path(oldDir_);
         std::filesystem::remove_all(root_);
     }
