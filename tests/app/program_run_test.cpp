@@ -140,12 +140,158 @@ TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
     std::printf("[ run ] %lld headless frames in %.2f s of wall time\n", count, seconds);
 }
 
-TEST_F(ProgramRun, WithoutFilesFolderTheLogGoesToTheWorkingDirectory) {
-    fs::remove_all(dir / "Files");
-    RunResult r = Run("--headless --max-ms 15000");
+// "Files/262/" ships empty and archive tools drop empty folders; "Files/"
+// itself can go too. Missing folders are made and every write lands in them,
+// never above the install, however often the settings are saved.
+TEST_F(ProgramRun, MissingFoldersAreMadeAndNothingIsWrittenOutsideThem) {
+    struct Case {
+        const char* name;
+        fs::path install;  // where the program runs
+        const char* remove;
+    };
+    const Case cases[] = {
+        {"no game folder", dir, "Files/262"},
+        {"no Files folder", dir / "a" / "b", "Files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.install);
+        fs::remove_all(c.install / c.remove);
+        std::ofstream(dir / "input.txt") << "12000 press 9\n12100 press 9\n";
+        RunResult r = Run("--headless --input '" + (dir / "input.txt").string() + "'", "cd '" + c.install.string() + "' &&");
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        EXPECT_TRUE(fs::is_directory(c.install / "Files" / "262"));
+        const std::string log = Slurp(c.install / "Files" / "Debug.txt");
+        EXPECT_EQ(log.substr(0, sizeof kBanner - 1), kBanner);
+        EXPECT_NE(log.find("Play again, soon!!"), std::string::npos);
+        EXPECT_TRUE(fs::exists(c.install / "Files" / "Setup.ini"));
+        for (fs::path up = c.install; up != dir.parent_path(); up = up.parent_path())
+            EXPECT_FALSE(fs::exists(up / "Setup.ini")) << up;
+        EXPECT_FALSE(fs::exists(c.install / "Files" / "crash.dat"));
+        EXPECT_FALSE(fs::exists(c.install / "Files" / "262" / "crash.dat"));
+    }
+}
+
+// The machine's millisecond clock counts from boot and is cut to 32 bits: past
+// 2^31 (25 days up) and just before the wrap, loading and the front end run as
+// they do from 0.
+TEST_F(ProgramRun, StartsTheSameWithTheClockPastHalfAWrapOrJustBeforeIt) {
+    struct Outcome {
+        long long frames = -1, ms = -1;
+    };
+    auto runAt = [&](const std::string& clock) {
+        RunResult r = Run("--headless --max-ms 15000 --frame-log frames.txt --clock-start " + clock, "timeout 120");
+        EXPECT_EQ(r.exitCode, 0) << clock << ": " << r.stderrText;
+        EXPECT_NE(Slurp(dir / "Files" / "Debug.txt").find("Finished Loading\r\n"), std::string::npos) << clock;
+        Outcome o;
+        EXPECT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &o.frames, &o.ms), 2);
+        return o;
+    };
+    const Outcome from0 = runAt("0");
+    EXPECT_GT(from0.frames, 60);
+    for (const char* clock : {"2147484648", "4294962296"}) {
+        const Outcome o = runAt(clock);
+        EXPECT_NEAR(o.frames, from0.frames, 1) << clock;
+        EXPECT_NEAR(o.ms, from0.ms, 20) << clock;
+    }
+}
+
+// The system asking the program to end (a "term" in the script stands for
+// SIGTERM): the settings are saved through the exit screen, which ends
+// without waiting for a key.
+TEST_F(ProgramRun, TerminationSavesAndEndsWithoutWaitingForAKey) {
+    WriteScript("12000 term\n");
+    RunResult r = Run("--headless --input input.txt --max-ms 100000000 --frame-log frames.txt", "timeout 120");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-    std::string log = Slurp(dir / "Debug.txt");
-    EXPECT_EQ(log.substr(0, sizeof kBanner - 1), kBanner);
+    const std::string log = Slurp(dir / "Files" / "Debug.txt");
+    EXPECT_EQ(log.substr(log.size() - 20), "Play again, soon!!\r\n");
+    EXPECT_TRUE(fs::exists(dir / "Files" / "Setup.ini"));
+    EXPECT_FALSE(fs::exists(dir / "Files" / "262" / "crash.dat"));
+    long long count = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+    EXPECT_LT(ms, 10000);
+}
+
+// Every kind of bad "Setup.ini": the program starts and ends normally; one it
+// cannot read is named in the log and left exactly as it was.
+TEST_F(ProgramRun, BadSettingsFilesNeverStopTheProgramNorGetLost) {
+    const fs::path setup = dir / "Files" / "Setup.ini";
+    const std::string p = "'" + setup.string() + "'";
+    struct Case {
+        const char* kind;
+        std::string make;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"empty", ": >" + p, true},
+        {"truncated", "printf '[Graphics]\\r\\nWid' >" + p, true},
+        {"random bytes", "head -c 65536 /dev/urandom >" + p, true},
+        {"enormous", "truncate -s 64M " + p, false},
+        {"folder", "mkdir " + p, false},
+        {"FIFO", "mkfifo " + p, false},
+        {"endless device", "ln -s /dev/zero " + p, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(std::system(("rm -rf " + p + " && " + c.make).c_str()), 0);
+        const auto before = fs::symlink_status(setup).type();
+        RunResult r = Run("--headless --max-ms 15000", "timeout 120");
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        const std::string log = Slurp(dir / "Files" / "Debug.txt");
+        EXPECT_NE(log.find("\tRequested Resolution : 800x600\r\n"), std::string::npos);
+        EXPECT_NE(log.find("Play again, soon!!"), std::string::npos);
+        const size_t named = log.find("Setup.ini could not be read");
+        EXPECT_EQ(named != std::string::npos, !c.readable) << log.substr(0, 600);
+        EXPECT_EQ(log.find("Setup.ini", named + 1), std::string::npos) << "named more than once";
+        EXPECT_EQ(fs::symlink_status(setup).type(), before);
+        if (c.kind == std::string("enormous")) EXPECT_EQ(fs::file_size(setup), 64u << 20);
+        if (c.readable) EXPECT_EQ(Slurp(setup).rfind("[Graphics]\r\n", 0), 0u);
+    }
+}
+
+// The input script is named on the command line: one the program cannot use
+// stops it at once with one line naming the file, whatever kind it is.
+TEST_F(ProgramRun, BadInputScriptsStopWithOneLineNamingThem) {
+    const std::string p = "'" + (dir / "input.txt").string() + "'";
+    struct Case {
+        const char* kind;
+        std::string make;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"empty", ": >" + p, 0, ""},
+        {"random bytes", "head -c 4096 /dev/urandom >" + p, 2, "line 1"},
+        {"enormous", "truncate -s 64M " + p, 2, "larger than"},
+        {"folder", "mkdir " + p, 2, "folder"},
+        {"FIFO", "mkfifo " + p, 2, "not a plain file"},
+        {"endless device", "ln -s /dev/zero " + p, 2, "not a plain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_EQ(std::system(("rm -rf " + p + " && " + c.make).c_str()), 0);
+        RunResult r = Run("--headless --input input.txt --max-ms 15000", "timeout 120");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.stderrText;
+        if (c.exitCode == 0) continue;
+        EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+        EXPECT_NE(r.stderrText.find("input"), std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
+    }
+}
+
+// A "Files/" the program cannot write to is said on stderr: once for the log
+// and once for the settings, not once per attempt.
+TEST_F(ProgramRun, UnwritableLogAndSettingsAreSaidOnceEach) {
+    fs::create_directory(dir / "Files" / "Debug.txt");
+    fs::create_directory(dir / "Files" / "Setup.ini.tmp");
+    WriteScript("12000 press 9\n12100 press 9\n12200 press 9\n");
+    RunResult r = Run("--headless --input input.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 2) << r.stderrText;
+    EXPECT_NE(r.stderrText.find((dir / "Files" / "Debug.txt").string() + "\": Is a directory"), std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(r.stderrText.find((dir / "Files" / "Setup.ini").string() + "\": Is a directory"), std::string::npos)
+        << r.stderrText;
 }
 
 TEST_F(ProgramRun, MalformedScriptStopsWithItsLineNumber) {

@@ -108,3 +108,23 @@ TEST_F(Headless, MalformedScriptRefusesToStart) {
     EXPECT_NE(plat::LastError().find("line 2"), std::string::npos) << plat::LastError();
     EXPECT_EQ(plat::Active(), plat::Backend::None);
 }
+
+TEST_F(Headless, ClockCanStartAnywhereAndScriptsCountFromTheStart) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    o.inputText = "10 press 65\n20 term\n";
+    o.clockStartMs = 4294967296u - 5u;
+    ASSERT_TRUE(plat::Start(o));
+    test::ResetFramework();
+    EXPECT_EQ(ClockMs(), 4294967291u);
+    SleepMs(10);
+    EXPECT_EQ(ClockMs(), 6u);  // wrapped
+    EXPECT_EQ(KeyPresses(65), 1);
+    EXPECT_FALSE(plat::TerminationRequested());
+    SleepMs(10);
+    PumpInput();
+    // "term" is no input event: it reaches the program as a signal would.
+    EXPECT_TRUE(plat::TerminationRequested());
+    EXPECT_FALSE(CloseRequested());
+    plat::ResetTermination();
+}

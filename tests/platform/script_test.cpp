@@ -27,8 +27,9 @@ TEST(InputScript, EachEventKind) {
         "60 mouse 12.5 640\n"
         "70 mousedown 1\n"
         "80 mouseup 3\n"
-        "90 close\n");
-    ASSERT_EQ(ev.size(), 12u);
+        "90 close\n"
+        "95 term\n");
+    ASSERT_EQ(ev.size(), 13u);
     EXPECT_EQ(ev[0].ms, 10u);
     EXPECT_EQ(ev[0].event.type, EventType::KeyDown);
     EXPECT_EQ(ev[0].event.code, 65);
@@ -53,6 +54,9 @@ TEST(InputScript, EachEventKind) {
     EXPECT_EQ(ev[9].event.type, EventType::MouseDown);
     EXPECT_EQ(ev[10].event.code, 3);
     EXPECT_EQ(ev[11].event.type, EventType::Close);
+    EXPECT_FALSE(ev[11].terminate);
+    EXPECT_EQ(ev[12].ms, 95u);
+    EXPECT_TRUE(ev[12].terminate);
 }
 
 TEST(InputScript, OutOfOrderLinesAreAppliedByTimeKeepingTies) {
@@ -78,6 +82,7 @@ TEST(InputScript, MalformedLinesNameTheirLineNumber) {
         {"10 mouse nan 4\n", "line 1"},
         {"10 mousedown 4\n", "line 1"},
         {"10 close now\n", "line 1"},
+        {"10 term 15\n", "line 1"},
         {"10 type\n", "line 1"},
         {"-5 down 65\n", "line 1"},
         {"10\n", "line 1"},
