@@ -2,8 +2,8 @@
 # Starts the real game under a private Xvfb with Mesa's software OpenGL: the
 # window must open at 800x600 with its title, the log must start with the
 # banner and show the loading sequence in order, the front end must hold 60
-# frames a second, a window-close request must end the program with exit
-# code 0, and the recorded input must replay headless.
+# frames a second, Escape and a key on the farewell screen must end the
+# program with exit code 0, and the recorded input must replay headless.
 set -u
 dist=$1 src=$2
 if [ -z "${WF_IN_XVFB:-}" ]; then
@@ -39,13 +39,13 @@ timeout 10 xdotool windowfocus --sync "$wid" key a 2>/dev/null
 sleep 4
 kill -0 $pid 2>/dev/null || fail "zandrop ended early: $(cat stderr.txt)"
 
-# SDL turns SIGTERM into a window-close request: the first reaches the exit
-# screen, which then waits for one more input; the second is that input.
-kill -TERM $pid
-sleep 1
-kill -TERM $pid 2>/dev/null
+# Escape on the front end reaches the exit screen, which then waits for one
+# more input; a key press is that input.
+timeout 10 xdotool windowfocus --sync "$wid" keydown Escape sleep 0.3 keyup Escape 2>/dev/null
+sleep 3
+timeout 10 xdotool windowfocus --sync "$wid" key b 2>/dev/null
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "zandrop did not end after the close request"
+kill -0 $pid 2>/dev/null && fail "zandrop did not end after Escape and a key"
 wait $pid; rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc: $(cat stderr.txt)"
 
@@ -69,7 +69,7 @@ done
 echo "engine test: $(tr -d '\r' <Files/Debug.txt | grep -E 'Main sprites|Glowy|Particles|Overwritten' | tr '\t\n' '  ')"
 
 grep -q " down 65$" rec.txt || fail "the recording holds no key press: $(cat rec.txt)"
-grep -q " close$" rec.txt || fail "the recording holds no close request"
+grep -q " down 27$" rec.txt || fail "the recording holds no Escape"
 ./zandrop --headless --input rec.txt >/dev/null 2>replay.txt || fail "the recording does not replay: $(cat replay.txt)"
 
 read -r _ frames < <(grep frames frames.txt)
