@@ -95,10 +95,23 @@ TEST_F(Events, PointerPositionsAreLogicalAndButtonsAreNumbered) {
     EXPECT_NEAR(warped.back().y, 110.0f, 0.5f);
 }
 
-TEST_F(Events, SigtermBecomesACloseRequest) {
-    std::raise(SIGTERM);
-    auto events = PollUntil([](const auto& e) { return Count(e, plat::EventType::Close) > 0; });
-    EXPECT_GE(Count(events, plat::EventType::Close), 1);
+// SIGTERM and SIGINT reach the program's own handler, not SDL's: a close
+// request would only bring up the exit screen and its wait for a key.
+TEST_F(Events, TerminationSignalsAreTheProgramsNotACloseRequest) {
+    plat::InstallTerminationHandler();
+    for (int sig : {SIGTERM, SIGINT}) {
+        plat::ResetTermination();
+        std::raise(sig);
+        EXPECT_TRUE(plat::TerminationRequested()) << sig;
+        std::vector<plat::Event> events;
+        const uint32_t start = plat::ClockMs();
+        while (plat::ClockMs() - start < 200) {
+            plat::PollEvents(events);
+            plat::SleepMs(5);
+        }
+        EXPECT_EQ(Count(events, plat::EventType::Close), 0) << sig;
+    }
+    plat::ResetTermination();
 }
 
 namespace {
