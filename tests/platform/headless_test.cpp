@@ -74,6 +74,18 @@ TEST_F(Headless, AltF4CountsTheChordAsTheKeysArrive) {
     EXPECT_EQ(AltF4Presses(), 0);
 }
 
+TEST_F(Headless, AbsentJoystickPortsReadZero) {
+    StartWith("");
+    ASSERT_EQ(JoystickCount(), 0);
+    for (int port : {-1, 0, 3, 255}) {
+        EXPECT_EQ(JoystickName(port), "") << port;
+        EXPECT_EQ(JoystickButtonMask(port), 0u) << port;
+        EXPECT_EQ(JoystickButtonHeld(0, port), 0) << port;
+        for (int axis = plat::AXIS_X; axis <= plat::AXIS_V; ++axis) EXPECT_EQ(JoystickAxis(port, axis), 0.0f) << port;
+        EXPECT_EQ(JoystickHat(port), 0.0f) << port;
+    }
+}
+
 TEST_F(Headless, HeldKeysAndMouse) {
     StartWith("10 down 37\n10 mouse 300 200\n10 mousedown 1\n");
     RunUntil(20);
