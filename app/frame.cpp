@@ -135,7 +135,9 @@ int EndFrame(int drawPointer) {
 
     if (FrameParity == 0 || Settings[SET_SLOW_SYSTEM] == 0) {
         if (KeyPresses(VK_F11)) TakeScreenshot();
-        if (KeyHeld(VK_ESCAPE) && GameState == 1) {
+        // A press, not a held key: a tap can begin and end while the frame
+        // waits. Outside a game the press is left for the screen to read.
+        if (GameState == 1 && KeyPresses(VK_ESCAPE)) {
             GameState = 2;
             uint32_t pausedAt = ClockMs();
             result = PauseMenu();
@@ -182,9 +184,7 @@ int EndFrame(int drawPointer) {
     }
     g_frameStats.started = true;
 
-    if ((KeyHeld(VK_F4) && (KeyHeld(VK_LALT) || KeyHeld(VK_RALT))) || CloseRequested() ||
-        plat::TerminationRequested())
-        ExitScreen();
+    if (AltF4Presses() || CloseRequested() || plat::TerminationRequested()) ExitScreen();
     return result;
 }
 

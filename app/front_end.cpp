@@ -37,9 +37,12 @@ void FrontEndFrame() {
 
     EndFrame(1);
 
-    bool escape = KeyHeld(VK_ESCAPE) != 0;
-    if (escape && !EscapeLatch) FrontEndDone = 1;
-    if (!escape) EscapeLatch = 0;
+    // A press since the last frame leaves even when it is already over; while
+    // the latch holds, presses are ignored until Escape is seen up.
+    const int pressed = KeyPresses(VK_ESCAPE);
+    const bool held = KeyHeld(VK_ESCAPE) != 0;
+    if ((pressed > 0 || held) && !EscapeLatch) FrontEndDone = 1;
+    if (!held) EscapeLatch = 0;
 }
 
 }  // namespace wf

@@ -131,7 +131,7 @@ std::string JoystickName(int) { return ""; }
 uint32_t JoystickButtonMask(int) { return 0; }
 bool JoystickButtonHeld(int, int) { return false; }
 float JoystickAxis(int, int) { return 0.0f; }
-float JoystickHat(int) { return -1.0f; }
+float JoystickHat(int) { return 0.0f; }
 
 uint32_t ClockMs() { return uint32_t(g.clockStart + g.now++); }
 

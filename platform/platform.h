@@ -148,7 +148,10 @@ uint32_t JoystickButtonMask(int port);
 bool JoystickButtonHeld(int button, int port);
 enum JoyAxis { AXIS_X, AXIS_Y, AXIS_Z, AXIS_R, AXIS_U, AXIS_V };
 float JoystickAxis(int port, int axis);
-float JoystickHat(int port);  // fraction of a turn clockwise from up, -1 centred
+// Fraction of a turn clockwise from up, -1 centred. A port with no device, or
+// a device without a hat, reads 0 like every other query of a missing input;
+// only a hat that is there reads -1 at rest, which is how a hat is recognised.
+float JoystickHat(int port);
 
 // ---------------------------------------------------------- clock and time
 

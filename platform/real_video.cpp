@@ -331,7 +331,8 @@ float JoystickAxis(int port, int axis) {
 
 float JoystickHat(int port) {
     SDL_Joystick* j = Port(port);
-    if (!j || SDL_JoystickNumHats(j) < 1) return -1.0f;
+    // Not -1: that is a centred hat, and would tell discovery there is one.
+    if (!j || SDL_JoystickNumHats(j) < 1) return 0.0f;
     switch (SDL_JoystickGetHat(j, 0)) {
         case SDL_HAT_UP: return 0.0f;
         case SDL_HAT_RIGHTUP: return 0.125f;

@@ -75,6 +75,7 @@ void DiscoverJoysticks() {
         joy.name = JoystickName(port - 1);
         for (int axis = 0; axis < 6; ++axis) joy.rest[axis] = JoystickAxis(port - 1, axis);
         joy.enabled = 1;
+        // Only a hat that is there reads -1 (centred); none reads 0.
         joy.hasHat = JoystickHat(port - 1) == -1.0f ? 1 : 0;
     }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "render/input_state.h"
+#include "render/keys.h"
 #include "render/services.h"
 
 namespace wf {
@@ -18,6 +19,21 @@ void ResetInput() {
     g_input.pending.clear();
 }
 
+namespace {
+
+bool AltDown(const InputState& in) { return in.keyDown[VK_LALT] || in.keyDown[VK_RALT]; }
+
+// The chord is judged as the keys arrive, not when a frame looks: a tap of F4
+// with Alt held, or of Alt with F4 held, is over long before the next frame.
+// Either order completes it, as both keys held together always did; a second
+// Alt joining a chord already made does not make it again.
+void CountAltF4(InputState& in, int key) {
+    if (key == VK_F4 && AltDown(in)) ++in.altF4Hits;
+    if ((key == VK_LALT || key == VK_RALT) && in.keyDown[VK_F4] && !AltDown(in)) ++in.altF4Hits;
+}
+
+}  // namespace
+
 void ApplyEvent(const plat::Event& e) {
     InputState& in = g_input;
     switch (e.type) {
@@ -25,7 +41,10 @@ void ApplyEvent(const plat::Event& e) {
         if (e.code > 0 && e.code < 256) {
             // Auto-repeat arrives as further downs while held; only a fresh
             // press counts.
-            if (!in.keyDown[e.code]) ++in.keyHits[e.code];
+            if (!in.keyDown[e.code]) {
+                ++in.keyHits[e.code];
+                CountAltF4(in, e.code);
+            }
             in.keyDown[e.code] = 1;
         }
         break;
@@ -74,6 +93,13 @@ int KeyPresses(int key) {
     return n;
 }
 
+int AltF4Presses() {
+    PumpInput();
+    int n = g_input.altF4Hits;
+    g_input.altF4Hits = 0;
+    return n;
+}
+
 int KeyHeld(int key) {
     PumpInput();
     return ValidKey(key) ? g_input.keyDown[key] : 0;
@@ -92,6 +118,7 @@ void ClearKeys() {
     PumpInput();
     std::fill(std::begin(g_input.keyDown), std::end(g_input.keyDown), 0);
     std::fill(std::begin(g_input.keyHits), std::end(g_input.keyHits), 0);
+    g_input.altF4Hits = 0;
     g_input.typedHead = g_input.typedCount = 0;
 }
 

@@ -1,6 +1,7 @@
 // The input tables behind the render services' queries: keys by virtual-key
 // code, press counts, the typed-character ring, mouse buttons and pointer,
-// and the close request. Filled from the platform's events on every query.
+// the close request and the Alt+F4 chord. Filled from the platform's events
+// on every query.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct InputState {
     int mouseHits[4] = {};
     float pointerX = 0, pointerY = 0;
     int closeRequests = 0;
+    int altF4Hits = 0;  // times F4 and an Alt key came to be down together
     std::vector<plat::Event> pending;  // reused, so polling allocates nothing
 };
 

@@ -119,6 +119,9 @@ void DrawString(const std::string& text, float x, float y);
 
 // ---- input (every query pumps the platform's event queue)
 int KeyPresses(int key);
+// Times F4 and an Alt key came down together (in either order) since the last
+// call; cleared by the call. Counted per event, so a tap within a frame counts.
+int AltF4Presses();
 int KeyHeld(int key);
 int NextTypedChar();
 void ClearKeys();

@@ -8,9 +8,11 @@ namespace wf {
 
 alignas(64) uint8_t WordBank[kWordBankBytes];
 std::vector<WordType> WordMatches;
+bool WordMatchesCut = false;
 
 void ResetWordState() {
     std::memset(WordBank, 0, sizeof WordBank);
+    WordMatchesCut = false;
     // swap rather than clear: a huge earlier result should not keep its memory
     std::vector<WordType>().swap(WordMatches);
 }

@@ -37,6 +37,9 @@ struct WordType {
 
 alignas(64) extern uint8_t WordBank[kWordBankBytes];
 extern std::vector<WordType> WordMatches;
+// True when the last lookup stopped at kWordMaxFinds (word_lookup.h) with
+// more finds to come; a top-level CheckWord clears it.
+extern bool WordMatchesCut;
 
 void ResetWordState();
 

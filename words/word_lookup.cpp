@@ -1,8 +1,9 @@
-// CheckWord in one pass over the bank. A "*" pattern stands for up to 13^4
+// CheckWord with few passes over the bank. A "*" pattern stands for many
 // plain patterns (its expansions) whose finds come out one expansion after
-// the other. Rather than one scan per expansion, each record is tested
-// against the expansions of its own length, finds are gathered per distinct
-// expansion, and the lists are joined in expansion order at the end.
+// the other. Expansions are taken in order a batch at a time; each record is
+// tested against the batch's distinct expansions of its own length in one
+// pass, and the finds are then written out in expansion order until the list
+// is full. Neither the expansions nor the finds are ever held all at once.
 #include "words/word_lookup.h"
 
 #include <algorithm>
@@ -64,24 +65,27 @@ std::vector<std::string_view> Segments(const std::string& pattern) {
     return segments;
 }
 
-// Every expansion of the "*" in order, first "*" slowest. Expansions longer
-// than a record can hold find nothing and are left out, and so is all the
-// work below them, which keeps long patterns cheap.
-void Expand(const std::vector<std::string_view>& segments, size_t next, std::string& built,
-            std::vector<std::string>& out) {
-    if (built.size() + segments[next].size() > size_t(kWordMaxLetters)) return;
+// Every expansion of the "*" in order, first "*" slowest, handed to `take`
+// until it returns false. Expansions longer than a record can hold find
+// nothing and are left out, and so is all the work below them, which keeps
+// long patterns cheap.
+template <typename Take>
+bool Expand(const std::vector<std::string_view>& segments, size_t next, std::string& built, Take& take) {
+    if (built.size() + segments[next].size() > size_t(kWordMaxLetters)) return true;
     size_t keep = built.size();
     built += segments[next];
+    bool more = true;
     if (next + 1 == segments.size()) {
-        out.push_back(built);
+        more = take(built);
     } else {
-        for (int n = 0; n <= kMaxStarLetters && built.size() + size_t(n) <= size_t(kWordMaxLetters); ++n) {
+        for (int n = 0; more && n <= kMaxStarLetters && built.size() + size_t(n) <= size_t(kWordMaxLetters); ++n) {
             built.append(size_t(n), '?');
-            Expand(segments, next + 1, built, out);
+            more = Expand(segments, next + 1, built, take);
             built.resize(built.size() - size_t(n));
         }
     }
     built.resize(keep);
+    return more;
 }
 
 // The five-bit fields in which a and b differ, all five bits of each set.
@@ -244,11 +248,13 @@ struct TestFind {
     Record record;
 };
 
-// Many plain patterns in one pass; finds in bank order.
-void ScanMany(const ScanPlan& plan, std::vector<TestFind>& found) {
+// Many plain patterns in one pass; finds in bank order. Gives up (false)
+// once more than `cap` finds are held.
+bool ScanMany(const ScanPlan& plan, std::vector<TestFind>& found, size_t cap) {
     Candidates candidates;
     const PlainPattern* tests = plan.tests.data();
     for (uint32_t k0 = 0; k0 < kWordScanRecords; k0 += kBlockRecords) {
+        if (found.size() > cap) return false;
         uint32_t count = std::min<uint32_t>(kBlockRecords, uint32_t(kWordScanRecords) - k0);
         FindCandidates(plan, k0, count, candidates);
         for (uint32_t n = 0; n < candidates.count; ++n) {
@@ -258,6 +264,7 @@ void ScanMany(const ScanPlan& plan, std::vector<TestFind>& found) {
                 if (Fits(tests[t], r0, r1, r2)) found.push_back({t, {{r0, r1, r2}}});
         }
     }
+    return found.size() <= cap;
 }
 
 // The finds of each distinct plain pattern in bank order: pattern i found
@@ -267,8 +274,10 @@ struct Finds {
     std::vector<uint32_t> start;
 };
 
-Finds ScanBank(const std::vector<PlainPattern>& patterns) {
-    Finds finds;
+// False when the patterns have more than `cap` finds between them (one
+// pattern never does: it fits each record at most once).
+bool ScanBank(const std::vector<PlainPattern>& patterns, size_t cap, Finds& finds) {
+    finds.records.clear();
     finds.start.assign(patterns.size() + 1, 0);
     if (patterns.size() == 1) {
         ScanOne(patterns.front(), finds.records);
@@ -276,7 +285,7 @@ Finds ScanBank(const std::vector<PlainPattern>& patterns) {
     } else if (patterns.size() > 1) {
         ScanPlan plan = PlanScan(patterns);
         std::vector<TestFind> found;
-        ScanMany(plan, found);
+        if (!ScanMany(plan, found, cap)) return false;
         // A stable counting sort by pattern keeps bank order within each.
         for (const TestFind& find : found) ++finds.start[plan.patternOfTest[find.test] + 1];
         for (size_t i = 1; i < finds.start.size(); ++i) finds.start[i] += finds.start[i - 1];
@@ -284,59 +293,116 @@ Finds ScanBank(const std::vector<PlainPattern>& patterns) {
         finds.records.resize(found.size());
         for (const TestFind& find : found) finds.records[next[plan.patternOfTest[find.test]]++] = find.record;
     }
-    return finds;
+    return true;
 }
 
-int CountStars(const std::string& pattern) { return int(std::count(pattern.begin(), pattern.end(), '*')); }
+// Expansions per batch: one pass over the bank serves them all.
+constexpr size_t kBatchExpansions = 16384;
+// Finds one pass may hold (16 bytes each while scanning); a batch whose
+// distinct expansions have more is halved until they fit.
+constexpr size_t kScanCap = size_t(1) << 21;
+// Finds kept between batches for expansions that come back (the same plain
+// pattern recurs throughout a pattern with several "*").
+constexpr size_t kKnownCap = size_t(1) << 20;
 
-void FindAll(const std::string& pattern) {
-    std::vector<std::string> expansions;
-    std::string built;
-    Expand(Segments(pattern), 0, built, expansions);
-
-    // Two "*" often give the same plain pattern more than once (AB?? from
-    // A*B** and from A**B*); such expansions share one list of finds.
-    std::map<PlainPattern, uint32_t> distinct;
-    std::vector<PlainPattern> patterns;
-    std::vector<uint32_t> listOf;
-    listOf.reserve(expansions.size());
-    for (const std::string& expansion : expansions) {
-        PlainPattern plain = PackPlain(expansion);
-        auto [it, added] = distinct.emplace(plain, uint32_t(patterns.size()));
-        if (added) patterns.push_back(plain);
-        listOf.push_back(it->second);
+// Writes the finds of the expansions, in order, into WordMatches until it
+// holds kWordMaxFinds.
+class Collector {
+public:
+    // False once the list is full: no later expansion can add anything.
+    bool Take(const std::string& expansion) {
+        pending_.push_back(PackPlain(expansion));
+        if (pending_.size() == kBatchExpansions) Flush();
+        return !cut_;
     }
 
-    Finds finds = ScanBank(patterns);
-    size_t total = WordMatches.size();
-    for (uint32_t list : listOf) total += finds.start[list + 1] - finds.start[list];
-    WordMatches.reserve(total);
-    for (uint32_t list : listOf) {
-        for (uint32_t f = finds.start[list]; f < finds.start[list + 1]; ++f) {
-            const Record& r = finds.records[f];
-            WordMatches.push_back({UnpackWord(r.c[0], r.c[1], r.c[2])});
+    void Flush() {
+        if (!pending_.empty() && !cut_) FlushRange(0, pending_.size());
+        pending_.clear();
+    }
+
+    bool Cut() const { return cut_; }
+
+private:
+    struct Span {
+        uint32_t first, count;
+    };
+
+    std::vector<PlainPattern> pending_;
+    std::map<PlainPattern, Span> known_;
+    std::vector<Record> knownRecords_;
+    bool cut_ = false;
+
+    void FlushRange(size_t begin, size_t end) {
+        std::map<PlainPattern, uint32_t> local;
+        std::vector<PlainPattern> toScan;
+        for (size_t i = begin; i < end; ++i)
+            if (!known_.count(pending_[i]) && local.emplace(pending_[i], uint32_t(toScan.size())).second)
+                toScan.push_back(pending_[i]);
+        Finds finds;
+        if (!ScanBank(toScan, kScanCap, finds)) {
+            // One expansion alone always fits, so the halving ends.
+            size_t middle = begin + (end - begin) / 2;
+            FlushRange(begin, middle);
+            if (!cut_) FlushRange(middle, end);
+            return;
+        }
+        for (size_t i = begin; i < end && !cut_; ++i) {
+            auto seen = known_.find(pending_[i]);
+            if (seen != known_.end()) {
+                Emit(knownRecords_.data() + seen->second.first, seen->second.count);
+            } else {
+                uint32_t list = local.at(pending_[i]);
+                Emit(finds.records.data() + finds.start[list], finds.start[list + 1] - finds.start[list]);
+            }
+        }
+        for (const auto& [plain, list] : local) {
+            uint32_t count = finds.start[list + 1] - finds.start[list];
+            if (knownRecords_.size() + count > kKnownCap) continue;
+            known_.emplace(plain, Span{uint32_t(knownRecords_.size()), count});
+            knownRecords_.insert(knownRecords_.end(), finds.records.begin() + finds.start[list],
+                                 finds.records.begin() + finds.start[list + 1]);
         }
     }
+
+    void Emit(const Record* records, uint32_t count) {
+        for (uint32_t f = 0; f < count; ++f) {
+            if (WordMatches.size() >= kWordMaxFinds) {
+                cut_ = true;
+                return;
+            }
+            WordMatches.push_back({UnpackWord(records[f].c[0], records[f].c[1], records[f].c[2])});
+        }
+    }
+};
+
+// True when the list was cut at kWordMaxFinds.
+bool FindAll(const std::string& pattern) {
+    Collector collector;
+    auto take = [&collector](const std::string& expansion) { return collector.Take(expansion); };
+    std::string built;
+    Expand(Segments(pattern), 0, built, take);
+    collector.Flush();
+    return collector.Cut();
 }
 
 }  // namespace
 
-bool WordPatternRefused(const std::string& pattern) { return CountStars(pattern) > kWordMaxStars; }
-
 std::string CheckWord(const std::string& pattern, int top) {
-    if (top == 1) WordMatches.clear();
-    if (WordPatternRefused(pattern)) {
-        // Emptied even for a nested call: a partial list would pass for a result.
+    if (top == 1) {
         WordMatches.clear();
-        DebugLine("Check refused : more than " + std::to_string(kWordMaxStars) + " \"*\" in \"" + pattern + "\"");
-        return {};
+        WordMatchesCut = false;
     }
     uint32_t t0 = plat::ClockMs();
     try {
-        FindAll(pattern);
+        if (FindAll(pattern)) {
+            WordMatchesCut = true;
+            DebugLine("Check cut : \"" + pattern + "\" has more finds than the " + std::to_string(kWordMaxFinds) +
+                      " the list holds");
+        }
     } catch (const std::bad_alloc&) {
-        // Four "*" can ask for tens of millions of finds; where they do not
-        // fit, the caller gets an empty list rather than a dead program.
+        // The list is bounded, but a small machine may still not have room
+        // for it: the caller gets an empty list rather than a dead program.
         std::vector<WordType>().swap(WordMatches);
         DebugLine("Check failed : not enough memory for the finds of \"" + pattern + "\"");
         return {};

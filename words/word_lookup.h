@@ -7,9 +7,10 @@
 
 namespace wf {
 
-// Each "*" multiplies the work and the finds by 13; past this many a pattern
-// is refused rather than left to run for hours.
-constexpr int kWordMaxStars = 4;
+// Each "*" multiplies the finds by up to 13: "****" alone has 67 million
+// (2.3 GB of words). WordMatches stops growing at this many; below it the
+// finds are exactly those the lookup defines.
+constexpr size_t kWordMaxFinds = 1000000;
 
 // Pattern: letters (either case) must match; "*" stands for 0 to 12 letters;
 // every other character ("?", digits, spaces, punctuation) for exactly one.
@@ -17,11 +18,9 @@ constexpr int kWordMaxStars = 4;
 // expansions of the "*" (the first "*" varying slowest, each from 0 to 12
 // letters) and within each in bank order, duplicates kept.
 // top = 1 empties WordMatches first and sends the "Check took " line to the
-// debug channel; top = 0 appends quietly. A refused pattern empties the list
-// either way and says why on the debug channel. Returns the empty text.
+// debug channel; top = 0 appends quietly. A lookup that reaches kWordMaxFinds
+// in the list keeps the finds so far, sets WordMatchesCut and says so on the
+// debug channel. Returns the empty text.
 std::string CheckWord(const std::string& pattern, int top);
-
-// True for a pattern CheckWord refuses: more than kWordMaxStars "*".
-bool WordPatternRefused(const std::string& pattern);
 
 }  // namespace wf

@@ -2,7 +2,9 @@
 //   zandrop-words build LIST     packs LIST into "sowpods_bank.dat" and
 //                                "sowpods_bank_zip.dat" in the working folder
 //   zandrop-words check PATTERN  prints every find of PATTERN in the embedded
-//                                bank, one per line; timing lines go to stderr
+//                                bank, one per line (at most kWordMaxFinds, and
+//                                a line on stderr when there were more); timing
+//                                lines go to stderr
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,8 +19,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zandrop-words build LIST\n"
                  "       zandrop-words check PATTERN\n"
-                 "PATTERN: letters, \"?\" for any one letter, \"*\" for 0 to 12 letters (at most %d \"*\")\n",
-                 wf::kWordMaxStars);
+                 "PATTERN: letters, \"?\" for any one letter, \"*\" for 0 to 12 letters\n");
     return 2;
 }
 
@@ -37,15 +38,13 @@ int Check(const std::string& pattern) {
     wf::g_debugToStderr = true;
     wf::LoadWordBank();
     wf::CheckWord(pattern, 1);
-    if (wf::WordPatternRefused(pattern)) {
-        std::fprintf(stderr, "zandrop-words: refused: the pattern has more than %d \"*\"; each one multiplies the work by 13\n",
-                     wf::kWordMaxStars);
-        return 1;
-    }
     for (const wf::WordType& find : wf::WordMatches) {
         std::fwrite(find.word.data(), 1, find.word.size(), stdout);
         std::fputc('\n', stdout);
     }
+    if (wf::WordMatchesCut)
+        std::fprintf(stderr, "zandrop-words: list cut: only the first %zu finds are printed; the pattern has more\n",
+                     wf::kWordMaxFinds);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "render/keys.h"
 #include "render/text.h"
 #include "tests/render/png_fixtures.h"
 #include "tests/support/framework.h"
@@ -168,4 +169,22 @@ TEST_F(EndFrameTest, TabTogglesTheOptionsAndWritesTheSettingsF12TheOverlay) {
     for (int i = 0; i < 15; ++i) EndFrame(0);
     EXPECT_EQ(OverlayVisible, 0);
     EXPECT_EQ(OptionsVisible, 1);  // one press, one toggle
+}
+
+TEST_F(EndFrameTest, EscapeTappedBetweenFramesPausesAGame) {
+    // Down and up 2 ms apart: both arrive while the frame waits for its time,
+    // so Escape is never held when a query looks.
+    Start("30 down 27\n32 up 27\n");
+    GameState = 1;
+    int result = 0;
+    for (int frame = 0; frame < 5 && result == 0; ++frame) result = EndFrame(0);
+    EXPECT_EQ(result, 1);  // the pause menu's answer: carry on
+    EXPECT_EQ(GameState, 1);
+    for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(EndFrame(0), 0) << "one tap, one pause";
+}
+
+TEST_F(EndFrameTest, EscapeOutsideAGameIsLeftForTheScreen) {
+    Start("30 down 27\n32 up 27\n");
+    for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(EndFrame(0), 0);
+    EXPECT_EQ(KeyPresses(VK_ESCAPE), 1);
 }

@@ -124,6 +124,34 @@ TEST_F(ProgramRun, AltF4LeavesThroughTheExitScreen) {
     }
 }
 
+// Keys that act on a press act on a tap: down and up within one frame's
+// time (the front end is up by 12 s of virtual time). Alt is 164 or 165, F4 115.
+TEST_F(ProgramRun, QuickTapsReachTheExitScreen) {
+    struct Case {
+        const char* what;
+        const char* script;
+        bool leaves;
+    } cases[] = {
+        {"Escape tapped", "12000 down 27\n12002 up 27\n", true},
+        {"F4 tapped under a tapped Alt", "12000 down 164\n12001 down 115\n12003 up 115\n12004 up 164\n", true},
+        {"F4 tapped with right Alt held", "12000 down 165\n12100 down 115\n12102 up 115\n", true},
+        {"Alt tapped with F4 held", "12000 down 115\n12100 down 164\n12102 up 164\n", true},
+        {"Alt tapped, then F4", "12000 down 164\n12002 up 164\n12100 down 115\n12102 up 115\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScript(c.script);
+        RunResult r = Run("--headless --input input.txt --max-ms 40000 --frame-log frames.txt");
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        long long count = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+        // Leaving on the keys ends the frames within a few seconds; otherwise
+        // they run on until the close request at 40 s.
+        if (c.leaves) EXPECT_LT(ms, 10000);
+        else EXPECT_GT(ms, 25000);
+    }
+}
+
 TEST_F(ProgramRun, TenThousandFramesRunInAFewSecondsOfWallTime) {
     // 10,000 frames at 60 a second is about 167 s of virtual time, after
     // about 9 s of loading.

@@ -45,6 +45,47 @@ TEST_F(Headless, PressCountsSurviveUntilAsked) {
     EXPECT_EQ(KeyHeld(65), 0);
 }
 
+// Alt is 164 (left) or 165 (right), F4 is 115. The chord counts when both
+// came to be down together, however briefly, and only then.
+TEST_F(Headless, AltF4CountsTheChordAsTheKeysArrive) {
+    struct Case {
+        const char* what;
+        const char* script;
+        int presses;
+    } cases[] = {
+        {"F4 tapped with left Alt held, all within 4 ms", "10 down 164\n11 down 115\n13 up 115\n14 up 164\n", 1},
+        {"F4 tapped with right Alt held", "10 down 165\n50 down 115\n52 up 115\n", 1},
+        {"Alt tapped with F4 held", "10 down 115\n50 down 164\n52 up 164\n", 1},
+        {"two taps of F4 under one Alt", "10 down 164\n11 press 115\n40 press 115\n", 2},
+        {"the second Alt joins a chord already made", "10 down 164\n11 down 115\n12 down 165\n", 1},
+        {"Alt released before F4", "10 press 164\n50 press 115\n", 0},
+        {"F4 alone", "10 press 115\n", 0},
+        {"F4 with another key held", "10 down 162\n11 press 115\n", 0},
+    };
+    for (const Case& c : cases) {
+        StartWith(c.script);
+        RunUntil(100);
+        EXPECT_EQ(AltF4Presses(), c.presses) << c.what;
+        EXPECT_EQ(AltF4Presses(), 0) << c.what << ": cleared by the call";
+    }
+    StartWith("10 down 164\n11 press 115\n");
+    RunUntil(100);
+    ClearKeys();
+    EXPECT_EQ(AltF4Presses(), 0);
+}
+
+TEST_F(Headless, AbsentJoystickPortsReadZero) {
+    StartWith("");
+    ASSERT_EQ(JoystickCount(), 0);
+    for (int port : {-1, 0, 3, 255}) {
+        EXPECT_EQ(JoystickName(port), "") << port;
+        EXPECT_EQ(JoystickButtonMask(port), 0u) << port;
+        EXPECT_EQ(JoystickButtonHeld(0, port), 0) << port;
+        for (int axis = plat::AXIS_X; axis <= plat::AXIS_V; ++axis) EXPECT_EQ(JoystickAxis(port, axis), 0.0f) << port;
+        EXPECT_EQ(JoystickHat(port), 0.0f) << port;
+    }
+}
+
 TEST_F(Headless, HeldKeysAndMouse) {
     StartWith("10 down 37\n10 mouse 300 200\n10 mousedown 1\n");
     RunUntil(20);

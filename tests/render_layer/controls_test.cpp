@@ -154,10 +154,15 @@ TEST_F(ControlsTest, JoystickCodesFollowThePortTableAndItsEnableFlag) {
 }
 
 TEST_F(ControlsTest, HatIsReadOnlyWhenThePortHasOne) {
-    // The headless hat reads -1 (centred): no direction, with or without a hat.
-    PlugJoystick(0, 0, true);
+    // The headless machine has no device, so the hat reads 0, which a hat
+    // would mean as "up": ignored on a port without a hat, up on one with it.
+    PlugJoystick(0, 0, false);
     for (int code : {320, 323, 325, 328}) EXPECT_EQ(ControlHeld(code), 0) << code;
     EXPECT_EQ(ReadAnyInput(), 0);
+    PlugJoystick(0, 0, true);
+    EXPECT_EQ(ControlHeld(320), 1);
+    for (int code : {323, 325, 328}) EXPECT_EQ(ControlHeld(code), 0) << code;
+    EXPECT_EQ(ReadAnyInput(), 320);
 }
 
 TEST_F(ControlsTest, DiscoveryCountsNoJoysticksHeadless) {

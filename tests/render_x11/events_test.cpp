@@ -124,7 +124,7 @@ TEST_F(Machine, AbsentJoystickPortsReadNothing) {
     EXPECT_EQ(plat::JoystickButtonMask(absent), 0u);
     EXPECT_FALSE(plat::JoystickButtonHeld(0, absent));
     for (int axis = plat::AXIS_X; axis <= plat::AXIS_V; ++axis) EXPECT_EQ(plat::JoystickAxis(absent, axis), 0.0f);
-    EXPECT_EQ(plat::JoystickHat(absent), -1.0f);
+    EXPECT_EQ(plat::JoystickHat(absent), 0.0f);
     EXPECT_EQ(plat::JoystickAxis(-1, plat::AXIS_X), 0.0f);
 }
 

@@ -58,7 +58,7 @@ TEST_F(Joystick, AxesButtonsAndName) {
     // A port with no device reads nothing.
     EXPECT_EQ(JoystickButtonHeld(3, 1), 0);
     EXPECT_FLOAT_EQ(wf::JoystickAxis(1, plat::AXIS_X), 0.0f);
-    EXPECT_FLOAT_EQ(JoystickHat(1), -1.0f);
+    EXPECT_FLOAT_EQ(JoystickHat(1), 0.0f);
 }
 
 TEST_F(Joystick, HatIsAFractionOfATurnClockwiseFromUp) {
@@ -95,4 +95,25 @@ TEST_F(Joystick, ControlsReadThroughTheJoystick) {
     EXPECT_EQ(ControlHeld(300 + 2), 1);
     EXPECT_EQ(ReadAnyInput(), 300 + 2);
     EXPECT_EQ(KeyName(300 + 2), "X-");
+}
+
+TEST_F(Joystick, ADeviceWithoutAHatReadsZeroAndHasNoHatDirections) {
+    const int bare = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
+    ASSERT_GE(bare, 0) << SDL_GetError();
+    SDL_Joystick* second = SDL_JoystickOpen(bare);
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    Settle();
+    ASSERT_EQ(JoystickCount(), 2);
+    Hat(SDL_HAT_CENTERED);
+    EXPECT_FLOAT_EQ(JoystickHat(0), -1.0f);
+    EXPECT_FLOAT_EQ(JoystickHat(1), 0.0f);
+    DiscoverJoysticks();
+    EXPECT_EQ(Joysticks[1].hasHat, 1);
+    EXPECT_EQ(Joysticks[2].hasHat, 0);
+    // Its 0 is not "up": nothing of port 2 holds and nothing is read.
+    EXPECT_EQ(ControlHeld(350 + 20), 0);
+    EXPECT_EQ(ReadAnyInput(), 0);
+    SDL_JoystickClose(second);
+    SDL_JoystickDetachVirtual(bare);
+    Settle();
 }

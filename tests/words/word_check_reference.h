@@ -3,6 +3,7 @@
 // Tests hold the fast CheckWord to it; the benchmark times both.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ inline void CheckWord(const std::string& pattern, int top, std::vector<WordType>
             }
         }
     } else {
+        // The one step beyond the definition: when the letters and "?" alone
+        // are longer than 18, no expansion fits a word, so the 13 rounds (and
+        // theirs, and so on) would add nothing. Without it five "*" take hours.
+        if (text.size() - size_t(std::count(text.begin(), text.end(), '*')) > 18) return;
         size_t star = text.find('*');
         for (int n = 0; n <= 12; ++n) {
             std::string expanded = text.substr(0, star) + std::string(size_t(n), '?') + text.substr(star + 1);

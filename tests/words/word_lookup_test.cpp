@@ -1,5 +1,5 @@
 // Wildcard lookup: what "?" and "*" find, in which order and how often, the
-// scan range, refusals, and the one-pass CheckWord held to the round-by-round
+// scan range, the bound on the list, and the one-pass CheckWord held to the round-by-round
 // reference on the real bank and on banks with odd records.
 #include <sys/resource.h>
 
@@ -37,11 +37,15 @@ Words Find(const std::string& pattern) {
 }
 
 // Fails with the pattern and the first difference when the two disagree.
+// Past kWordMaxFinds the list must be the reference's first finds, and cut.
 void ExpectSameAsReference(const std::string& pattern) {
     std::vector<WordType> expected;
     reference::CheckWord(pattern, 1, expected);
     Words want = reference::Words(expected);
+    const bool over = want.size() > kWordMaxFinds;
+    if (over) want.resize(kWordMaxFinds);
     Words got = Find(pattern);
+    EXPECT_EQ(WordMatchesCut, over) << "pattern \"" << pattern << "\"";
     if (got == want) return;
     size_t at = 0;
     while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
@@ -136,19 +140,18 @@ TEST_F(WordLookup, TopLevelCallStartsAFreshList) {
     EXPECT_TRUE(std::regex_match(debug[0], std::regex("Check took [0-9]+ millisecs"))) << debug[0];
 }
 
-TEST_F(WordLookup, MoreThanFourStarsAreRefused) {
-    EXPECT_FALSE(WordPatternRefused("c*a*r*t*"));
-    EXPECT_TRUE(WordPatternRefused("c*a*r*t**"));
-    for (int top : {1, 0}) {
-        CheckWord("cat", 1);
-        debug.clear();
-        CheckWord("*****", top);
-        EXPECT_TRUE(WordMatches.empty()) << "top " << top;
-        ASSERT_EQ(debug.size(), 1u);
-        EXPECT_NE(debug[0].find("refused"), std::string::npos) << debug[0];
-    }
-    // four are fine: all four empty is the first expansion
-    EXPECT_EQ(Find("c*a*r*t*").front(), "CART");
+// Any number of "*" is looked up as defined; only the size of the list is bounded.
+TEST_F(WordLookup, FiveAndMoreStarsFindWhatTheyDefine) {
+    // (the reference scans the whole bank per expansion: these have few)
+    const char* patterns[] = {"ch*a*l*c*o*graphist", "abcdefghijklmnop*****", "a*b*c*d*e*f*g*h*i*j*k*l*m*n*o*p*q*r",
+                              "abc*def*ghi*jkl*mno*pqr", "c*h*e*m*o*a*t*tractant"};
+    for (const char* pattern : patterns) ExpectSameAsReference(pattern);
+    // the only fitting word has 2 letters more than the 16 given: the five "*" share them in 15 ways
+    Words found = Find("abcdefghijklmnop*****");
+    EXPECT_EQ(found, Words(15, "ABCDEFGHIJKLMNOPQR"));
+    EXPECT_FALSE(WordMatchesCut);
+    EXPECT_EQ(Find("c*a*r*t**").front(), "CART");  // all five empty is the first expansion
+    EXPECT_EQ(Find("ch*a*l*c*o*graphist"), Words{"CHALCOGRAPHIST"});
 }
 
 TEST_F(WordLookup, AnyPatternReturns) {
@@ -202,6 +205,50 @@ TEST_F(WordLookupFullBank, KnownWords) {
     EXPECT_EQ(Find("absentmindednesses"), Words{"ABSENTMINDEDNESSES"});
 }
 
+TEST_F(WordLookupFullBank, FiveAndSixStarsAgreeWithTheReference) {
+    for (const char* pattern : {"u*n*d*e*r*s", "absentmindedness******"})
+        ExpectSameAsReference(pattern);
+}
+
+// "****" has about 67 million finds. The list takes the first million, in
+// the defined order: the expansions with the first three "*" empty and the
+// last growing from 0 to 12 letters, then the third "*" one letter, and so on;
+// each expansion is a plain run of "?" whose finds the reference gives cheaply.
+TEST_F(WordLookupFullBank, TheListStopsAtTheLimitWithTheFirstFinds) {
+    std::vector<Words> ofLength(kWordMaxLetters + 1);
+    for (int length = 0; length <= kWordMaxLetters; ++length) {
+        std::vector<WordType> matches;
+        reference::CheckWord(std::string(size_t(length), '?'), 1, matches);
+        ofLength[size_t(length)] = reference::Words(matches);
+    }
+    Words want;
+    for (int a = 0; a <= 12 && want.size() < kWordMaxFinds; ++a)
+        for (int b = 0; b <= 12 && want.size() < kWordMaxFinds; ++b)
+            for (int c = 0; c <= 12 && want.size() < kWordMaxFinds; ++c)
+                for (int d = 0; d <= 12 && want.size() < kWordMaxFinds; ++d)
+                    if (a + b + c + d <= kWordMaxLetters) {
+                        const Words& more = ofLength[size_t(a + b + c + d)];
+                        want.insert(want.end(), more.begin(), more.end());
+                    }
+    ASSERT_GT(want.size(), kWordMaxFinds);
+    want.resize(kWordMaxFinds);
+
+    debug.clear();
+    Words got = Find("****");
+    EXPECT_TRUE(WordMatchesCut);
+    EXPECT_TRUE(got == want) << got.size() << " finds";
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_NE(debug[0].find("Check cut"), std::string::npos) << debug[0];
+    EXPECT_NE(debug[1].find("Check took"), std::string::npos) << debug[1];
+
+    // A nested call adds only what fits; a top-level one starts afresh.
+    CheckWord("cat", 0);
+    EXPECT_EQ(WordMatches.size(), kWordMaxFinds);
+    EXPECT_TRUE(WordMatchesCut);
+    EXPECT_EQ(Find("cat"), Words{"CAT"});
+    EXPECT_FALSE(WordMatchesCut);
+}
+
 TEST_F(WordLookupFullBank, FastAndReferenceAgree) {
     std::vector<std::string> patterns = {
         "cat", "c?t", "c*t", "*ing", "s*s*s", "absentmindednesses", "", "?", "??", "*", "**",
@@ -226,13 +273,31 @@ size_t AddressSpaceBytes() {
     return pages * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// "****" asks for about 67 million finds (over 2 GB). Where memory runs out,
-// the lookup gives an empty list and says why instead of ending the program.
+// However many "*", the lookup keeps within a few tens of megabytes: the
+// expansions are taken a batch at a time and the list stops at its limit.
+TEST_F(WordLookupFullBank, ManyStarsStayWithinBoundedMemory) {
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + (192u << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            bool all = true;
+            for (const char* pattern : {"****", "*****", "******************", "*?*?*?*?*?*"}) {
+                CheckWord(pattern, 1);
+                all = all && WordMatches.size() == kWordMaxFinds && WordMatchesCut;
+            }
+            std::exit(all ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Where even the bounded list does not fit, the lookup gives an empty list
+// and says why instead of ending the program.
 TEST_F(WordLookupFullBank, FindsThatDoNotFitInMemoryGiveAnEmptyList) {
     EXPECT_EXIT(
         {
             rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + (512u << 20);
+            limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + (24u << 20);
             setrlimit(RLIMIT_AS, &limit);
             CheckWord("cat", 1);
             CheckWord("****", 1);

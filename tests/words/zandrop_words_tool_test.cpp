@@ -1,8 +1,9 @@
 // The developer tool in build/dist: "check" prints the finds of the embedded
-// bank, refuses what CheckWord refuses, and "build" remakes the embedded
+// bank and says on stderr when the list was cut, and "build" remakes the embedded
 // stream from the committed list.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,11 +56,16 @@ TEST_F(WordTool, CheckPrintsTheFindsInOrder) {
     EXPECT_NE(run.err.find("Check took "), std::string::npos) << run.err;
 }
 
-TEST_F(WordTool, RefusedPatternFailsWithAMessage) {
-    ToolRun run = RunTool({"check", "a*b*c*d*e*"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_TRUE(run.out.empty());
-    EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+TEST_F(WordTool, ACutListIsPrintedAndSaidOnStderr) {
+    ToolRun run = RunTool({"check", "****"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(size_t(std::count(run.out.begin(), run.out.end(), '\n')), kWordMaxFinds);
+    EXPECT_NE(run.err.find("list cut"), std::string::npos) << run.err;
+    // Five "*" with few finds: all of them, and no such line.
+    run = RunTool({"check", "u*n*d*e*r*s"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("UNDERDOES\n"), std::string::npos);
+    EXPECT_EQ(run.err.find("list cut"), std::string::npos) << run.err;
     EXPECT_NE(RunTool({}).status, 0);
     EXPECT_NE(RunTool({"chekc", "cat"}).status, 0);
 }
