@@ -22,6 +22,7 @@ struct HeadlessState {
     TextureId nextTexture = 1;
     std::vector<DisplayMode> modes;
     bool refuseWindows = false;
+    uint64_t origin = 0;  // the clock's reading at start, for the local date
 };
 
 HeadlessState g;
@@ -53,6 +54,7 @@ bool Start(const StartOptions& options, std::string& error) {
     if (!ParseScript(text, g.events, error)) return false;
     uint64_t last = g.events.empty() ? 0 : g.events.back().ms;
     g.closeFrom = options.maxMs >= 0 ? uint64_t(options.maxMs) : last + 1000;
+    g.origin = g.now;
     return true;
 }
 
@@ -126,6 +128,8 @@ float JoystickAxis(int, int) { return 0.0f; }
 float JoystickHat(int) { return -1.0f; }
 
 uint32_t ClockMs() { return uint32_t(g.now++); }
+
+uint64_t ElapsedMs() { return g.now - g.origin; }
 
 void SleepMs(int ms) {
     if (ms > 0) g.now += uint64_t(ms);
