@@ -180,6 +180,27 @@ TEST_P(RealTcp, AServerThatNeverAnswersTimesOut) {
     plat::TcpClose(id);
 }
 
+TEST_P(RealTcp, WhatArrivedBeforeATimeOutIsKeptForTheNextRead) {
+    LoopbackServer server(ipv6(), [](int fd) {
+        SendAll(fd, "par");
+        // The rest only once the client has timed out and says so.
+        char go;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) > 0 && ::recv(fd, &go, 1, 0) == 1) SendAll(fd, "tial\r\nnext\n");
+    });
+    if (!server.ok()) GTEST_SKIP() << "no loopback for " << address();
+    plat::TcpId id = Connect(server);
+    ASSERT_NE(id, 0);
+    std::string line;
+    EXPECT_FALSE(plat::TcpReadLine(id, line, 64, 50));
+    ASSERT_TRUE(plat::TcpWrite(id, "g", 1000));
+    ASSERT_TRUE(plat::TcpReadLine(id, line, 64, 2000)) << plat::LastError();
+    EXPECT_EQ(line, "partial");
+    ASSERT_TRUE(plat::TcpReadLine(id, line, 64, 2000)) << plat::LastError();
+    EXPECT_EQ(line, "next");
+    plat::TcpClose(id);
+}
+
 TEST_P(RealTcp, EndOfStreamMidLineGivesTheLastPieceThenTheEnd) {
     LoopbackServer server(ipv6(), [](int fd) { SendAll(fd, "whole\npartial\r"); });
     if (!server.ok()) GTEST_SKIP() << "no loopback for " << address();
