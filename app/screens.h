@@ -16,6 +16,8 @@ struct LaunchOptions {
     std::string recordFile;
     std::string frameLog;  // when set, the exit screen writes frame timing here
     uint32_t clockStartMs = 0;  // headless: the virtual clock's first reading
+    std::string netFile;   // headless: canned TCP exchanges
+    std::string date;      // headless: local date at start, "YYYY-MM-DD HH:MM:SS"
 };
 // Parses the command line; false (and a message in `error`) on a bad one.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);

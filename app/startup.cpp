@@ -49,6 +49,15 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         if (a == "--headless") o.headless = true;
         else if (a == "--input") {
             if (!value(o.inputScript)) return false;
+        } else if (a == "--net") {
+            if (!value(o.netFile)) return false;
+        } else if (a == "--date") {
+            if (!value(o.date)) return false;
+            plat::LocalTime unused;
+            if (!plat::ParseLocalTime(o.date, unused)) {
+                error = "--date needs a real date written \"YYYY-MM-DD HH:MM:SS\", not \"" + o.date + "\"";
+                return false;
+            }
         } else if (a == "--record") {
             if (!value(o.recordFile)) return false;
         } else if (a == "--frame-log") {
@@ -83,6 +92,10 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
+    if (!o.headless && (!o.netFile.empty() || !o.date.empty())) {
+        error = "--net and --date need --headless";
+        return false;
+    }
     return true;
 }
 
@@ -98,6 +111,8 @@ int Main(const LaunchOptions& options) {
     start.maxMs = options.maxMs;
     start.recordFile = options.recordFile;
     start.clockStartMs = options.clockStartMs;
+    start.netFile = options.netFile;
+    start.dateEpoch = options.date;
     if (!plat::Start(start)) {
         if (options.headless)
             std::fprintf(stderr, "zandrop: %s\n", plat::LastError().c_str());

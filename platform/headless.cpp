@@ -23,6 +23,7 @@ struct HeadlessState {
     TextureId nextTexture = 1;
     std::vector<DisplayMode> modes;
     bool refuseWindows = false;
+    uint64_t origin = 0;  // the clock's reading at start, for the local date
 };
 
 HeadlessState g;
@@ -56,6 +57,7 @@ bool Start(const StartOptions& options, std::string& error) {
     if (!ParseScript(text, g.events, error)) return false;
     uint64_t last = g.events.empty() ? 0 : g.events.back().ms;
     g.closeFrom = options.maxMs >= 0 ? uint64_t(options.maxMs) : last + 1000;
+    g.origin = g.now;
     return true;
 }
 
@@ -134,6 +136,8 @@ float JoystickAxis(int, int) { return 0.0f; }
 float JoystickHat(int) { return 0.0f; }
 
 uint32_t ClockMs() { return uint32_t(g.clockStart + g.now++); }
+
+uint64_t ElapsedMs() { return g.now - g.origin; }
 
 void SleepMs(int ms) {
     if (ms > 0) g.now += uint64_t(ms);

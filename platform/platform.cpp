@@ -6,6 +6,7 @@
 #include "platform/audio_state.h"
 #include "platform/backends.h"
 #include "platform/script.h"
+#include "platform/tcp_backends.h"
 
 namespace wf::plat {
 
@@ -37,7 +38,11 @@ bool Start(const StartOptions& options) {
     g.error.clear();
     bool ok = false;
     if (options.backend == Backend::Real) ok = real::Start(options, g.error);
-    else if (options.backend == Backend::Headless) ok = headless::Start(options, g.error);
+    else if (options.backend == Backend::Headless) {
+        ok = headless::Start(options, g.error) && headless::StartDate(options, g.error) &&
+             headless::StartNet(options, g.error);
+        if (!ok) headless::Stop();
+    }
     if (!ok) {
         if (g.error.empty()) g.error = "no back end was chosen";
         return false;
@@ -63,6 +68,8 @@ void Stop() {
     g.record = nullptr;
     if (g.active == Backend::Real) real::Stop();
     if (g.active == Backend::Headless) headless::Stop();
+    real::TcpCloseAll();
+    headless::TcpCloseAll();
     g.active = Backend::None;
     g.current.clear();
     g.lastFrame.clear();
@@ -158,12 +165,5 @@ uint32_t ClockMs() { WF_FORWARD(ClockMs(), SteadyClockMs()); }
 void SleepMs(int ms) { WF_FORWARD(SleepMs(ms), void()); }
 
 #undef WF_FORWARD
-
-LocalTime Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};
-}
 
 }  // namespace wf::plat

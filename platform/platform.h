@@ -23,6 +23,9 @@ struct StartOptions {
     std::string recordFile;    // real: write the session's input in script form
     bool refuseWindows = false; // headless: every window fails to open, as with a broken driver
     uint32_t clockStartMs = 0;  // headless: what the virtual clock reads at the start (tests of the wrap)
+    std::string netFile;       // headless: canned TCP exchanges (format in README); none: no host resolves
+    std::string dateEpoch;     // headless: local date at virtual time 0, "YYYY-MM-DD HH:MM:SS";
+                               // empty: 2026-01-01 12:00:00
 };
 
 // Starts the chosen back end. On failure returns false and LastError() says why.
@@ -161,7 +164,12 @@ void SleepMs(int ms); // headless: advances the virtual clock
 struct LocalTime {
     int year, month, day, hour, minute, second, weekday;  // month 1-12, weekday 0 = Sunday
 };
-LocalTime Now();      // always the machine's real local time
+// Real: the machine's local time. Headless: the start option's epoch plus the
+// virtual milliseconds since Start, so a run's dates repeat exactly.
+LocalTime Now();
+// Reads "YYYY-MM-DD HH:MM:SS" (a real calendar date, years 1-9999); the
+// weekday is filled in. False on anything else.
+bool ParseLocalTime(const std::string& text, LocalTime& out);
 
 // -------------------------------------------------------------------- files
 
@@ -208,5 +216,51 @@ void SetChannelRate(ChannelId channel, float rate);
 void ResumeChannel(ChannelId channel);
 bool ChannelPlaying(ChannelId channel);
 void StopChannel(ChannelId channel);
+
+// ---------------------------------------------------------------------- TCP
+
+// One connection is a small handle; 0 is none. Every call that waits takes a
+// time-out (clamped to 0..kTcpMaxWaitMs) and polls in slices of at most
+// kTcpSliceMs, calling the wait hook between slices so a caller can keep its
+// window alive. Failures return false, empty or 0, and LastError() says why.
+// With no back end started (tools, tests) the sockets are real.
+using TcpId = int;
+constexpr int kTcpSliceMs = 5;
+constexpr int kTcpMaxWaitMs = 10 * 60 * 1000;
+constexpr size_t kTcpMaxChunk = 1 << 20;   // most bytes one read or line may return
+constexpr int kTcpMaxAddresses = 16;
+constexpr int kTcpMaxConnections = 64;
+
+using TcpWaitHook = void (*)();
+void SetTcpWaitHook(TcpWaitHook hook);  // nullptr: none
+
+// Numeric IPv4 and IPv6 addresses of a host name ("localhost", "127.0.0.1",
+// "::1"), at most kTcpMaxAddresses, in the resolver's order of preference.
+// Names under ".invalid" fail at once without asking the resolver.
+std::vector<std::string> ResolveHost(const std::string& name, int timeoutMs);
+// Connects to a numeric address from ResolveHost; 0 on failure or time-out.
+TcpId TcpConnect(const std::string& address, int port, int timeoutMs);
+// Writes every byte or fails; a peer that has gone is a failure, not a signal.
+bool TcpWrite(TcpId connection, const std::string& bytes, int timeoutMs);
+// The next line without its LF and a CR before it. A last line cut short by
+// the end of the stream is still a line. False on time-out (what has arrived
+// stays buffered for the next call), at the end of the stream, and for a line
+// longer than maxLength bytes, which also breaks the connection.
+bool TcpReadLine(TcpId connection, std::string& line, size_t maxLength, int timeoutMs);
+// Waits up to timeoutMs for bytes, then returns those that have arrived, at
+// most maxBytes (and kTcpMaxChunk). False on time-out or at the end of the stream.
+bool TcpRead(TcpId connection, std::string& bytes, size_t maxBytes, int timeoutMs);
+// True when the peer has closed and every byte has been read (or the
+// connection is broken); never waits.
+bool TcpAtEnd(TcpId connection);
+void TcpClose(TcpId connection);
+
+// Headless: one entry per connection made, with every byte written to it.
+struct NetRecord {
+    std::string host;
+    int port = 0;
+    std::string sent;
+};
+const std::vector<NetRecord>& HeadlessNetRecord();
 
 }  // namespace wf::plat
