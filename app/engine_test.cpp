@@ -20,6 +20,9 @@ int BestCount = 0;
 
 namespace {
 
+// The side of one icon strip frame.
+constexpr float kIconSide = 16.0f;
+
 void StartTestFrame() {
     BeginFrame(1);
     ResetDrawState();
@@ -65,7 +68,11 @@ void RunEngineTest(int targetFps, int spriteScale) {
                 SetAngle(float(RandomInt(1, 360)));
                 SetTint(0, 0, 0, 0.0f);
                 SetZoom(float(spriteScale));
-                DrawImageFrame(IconStripSharp, float(RandomInt(1, VirtualWidth)), float(RandomInt(1, VirtualHeight)), 0);
+                const float x = float(RandomInt(1, VirtualWidth)), y = float(RandomInt(1, VirtualHeight));
+                // Without the icon strip a plain quad of the frame's size
+                // stands in, so the machine is still measured drawing sprites.
+                if (IconStripSharp) DrawImageFrame(IconStripSharp, x, y, 0);
+                else DrawRect(x - kIconSide / 2, y - kIconSide / 2, kIconSide, kIconSide);
             }
             EndFrame(0);
             busyMs += FrameTime - FrameWaitTime;
