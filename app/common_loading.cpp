@@ -56,17 +56,30 @@ void ReleaseCommonObjects() {
     SetFont(nullptr);
 }
 
+// One line per file that left its slots empty, whatever the reason: the
+// screens still run (default font, no picture), so without it nobody knows.
+void LogNotLoaded(const std::string& file) {
+    WriteLog("\t" + file + (plat::Exists(file) ? " could not be loaded (damaged or too large)" : " is missing"));
+}
+
 void LoadFonts() {
     FontFactors f = FontFactorsFor(DisplayWidth);
     const std::string files[3] = {MainFaceFor(DisplayWidth) + ".ttf", "Blue Highway.ttf", "Acknowledge TT BRK.ttf"};
+    bool failed[3] = {false, false, false};
     for (int slot = 1; slot <= 13; ++slot) {
         const FixedFontSpec& s = kFixedFonts[slot - 1];
         float factor = s.factor == 1 ? f.a : s.factor == 2 ? f.b : 1.0f;
         FixedFonts[slot] = LoadFont(files[s.face], ScaledFontSize(s.size, factor), 4);
+        failed[s.face] = failed[s.face] || !FixedFonts[slot];
     }
     for (int family = 1; family <= 3; ++family)
-        for (int step = 0; step <= 8; ++step)
-            FontFamilies[(family - 1) * 10 + step] = LoadFont(files[family - 1], ScaledFontSize(kFamilySteps[step], f.a), 4);
+        for (int step = 0; step <= 8; ++step) {
+            TImageFont*& font = FontFamilies[(family - 1) * 10 + step];
+            font = LoadFont(files[family - 1], ScaledFontSize(kFamilySteps[step], f.a), 4);
+            failed[family - 1] = failed[family - 1] || !font;
+        }
+    for (int face = 0; face < 3; ++face)
+        if (failed[face]) LogNotLoaded(files[face]);
 }
 
 void ShowSplash() {
@@ -96,12 +109,19 @@ void LoadCommonObjects() {
     WriteLog("\tDefault Icons");
     IconStrip = LoadImageStrip("icons.png", 16, 16, 0, 64, IMG_MASKED | IMG_FILTERED);
     IconStripSharp = LoadImageStrip("icons.png", 16, 16, 0, 64, IMG_MASKED);
+    if (!IconStrip || !IconStripSharp) LogNotLoaded("icons.png");
     WriteLog("\tLogos");
     LogoImage = LoadImageFile("logo.png", IMG_MASKED | IMG_FILTERED);
+    if (!LogoImage) LogNotLoaded("logo.png");
     SiteLogoImage = LoadImageFile("Brassline.png", IMG_MASKED | IMG_FILTERED);
+    if (!SiteLogoImage) LogNotLoaded("Brassline.png");
     WriteLog("\tBadgeGet");
     // The jingle plays once per run, so its sound is kept across display changes.
-    if (!JingleSound) JingleSound = plat::LoadSound("open.ogg", 0);
+    // A damaged jingle is logged by the sound loader; a missing one here.
+    if (!JingleSound) {
+        JingleSound = plat::LoadSound("open.ogg", 0);
+        if (!JingleSound && !plat::Exists("open.ogg")) LogNotLoaded("open.ogg");
+    }
 
     if (GraphicsOpen == 0) {
         ShowSplash();
@@ -112,6 +132,7 @@ void LoadCommonObjects() {
     WriteLog("Switching to Game Folder");
     if (PathsKnown()) plat::ChangeDir(GamePath());
     BadgeStrip = LoadImageStrip("badges.png", 64, 64, 0, 16, IMG_MASKED | IMG_FILTERED);
+    if (!BadgeStrip) LogNotLoaded("badges.png");
 
     WriteLog("");
     WriteLog("Loading Sound effects");

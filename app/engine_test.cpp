@@ -20,6 +20,9 @@ int BestCount = 0;
 
 namespace {
 
+// The side of one icon strip frame.
+constexpr float kIconSide = 16.0f;
+
 void StartTestFrame() {
     BeginFrame(1);
     ResetDrawState();
@@ -65,17 +68,23 @@ void RunEngineTest(int targetFps, int spriteScale) {
                 SetAngle(float(RandomInt(1, 360)));
                 SetTint(0, 0, 0, 0.0f);
                 SetZoom(float(spriteScale));
-                DrawImageFrame(IconStripSharp, float(RandomInt(1, VirtualWidth)), float(RandomInt(1, VirtualHeight)), 0);
+                const float x = float(RandomInt(1, VirtualWidth)), y = float(RandomInt(1, VirtualHeight));
+                // Without the icon strip a plain quad of the frame's size
+                // stands in, so the machine is still measured drawing sprites.
+                if (IconStripSharp) DrawImageFrame(IconStripSharp, x, y, 0);
+                else DrawRect(x - kIconSide / 2, y - kIconSide / 2, kIconSide, kIconSide);
             }
             EndFrame(0);
             busyMs += FrameTime - FrameWaitTime;
         }
-        // The rate the machine could hold at this level: the frames' own work,
-        // without the wait for their due time. Frames are paced to exactly 60,
-        // so the achieved rate only says "60, give or take the jitter of
-        // presenting", and the smoothed integer figure of a machine holding
-        // 60 reads 56 to 59; either would end the test at random and put a
-        // fast machine into slow-system mode.
+        // The rate the machine could hold at this level: 8 frames over the
+        // milliseconds their own work took (each frame's time less its wait
+        // for the due time; at least 1 ms in all). SmoothedFps is not used:
+        // EndFrame paces to TargetFps whatever the target here, so it only
+        // says "60, give or take the jitter of presenting", and a machine
+        // holding 60 reads 56 to 59, which would end the test at random and
+        // put a fast machine into slow-system mode. A probe, when set, stands
+        // in for the machine.
         double fps = EngineTestFpsProbe ? EngineTestFpsProbe(n) : 8000.0 / double(std::max<int64_t>(busyMs, 1));
         int t = target - 2;
         if (fps >= t && n > 500) BestCount = n;

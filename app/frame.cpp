@@ -157,8 +157,13 @@ int EndFrame(int drawPointer) {
     SetDrawScale(1.5f, 1.5f);
     // The pointer follows the live position, not last frame's MouseX/MouseY,
     // so it does not trail a frame behind the hand.
-    if (drawPointer == 1 || OptionsVisible == 1)
-        DrawImageFrame(IconStrip, float(int(PointerX()) + 12), float(int(PointerY()) + 12), 63);
+    if (drawPointer == 1 || OptionsVisible == 1) {
+        const float px = float(int(PointerX())), py = float(int(PointerY()));
+        // Without the icon strip a small square marks the pointer, so a
+        // mouse-driven screen stays usable.
+        if (IconStrip) DrawImageFrame(IconStrip, px + 12, py + 12, 63);
+        else DrawRect(px, py, 8, 8);
+    }
 
     PrevMouseX = MouseX;
     PrevMouseY = MouseY;

@@ -19,7 +19,8 @@ int ScaledFontSize(float size, float factor);
 void LoadStoredScores();
 
 // The engine test measures frames per second through this when it is set
-// (tests script a machine's speed); otherwise it reads SmoothedFps.
+// (tests script a machine's speed); otherwise from the frames' own work
+// time, without their wait for the due time.
 extern int (*EngineTestFpsProbe)(int spriteCount);
 extern int BestCount;
 

@@ -4,6 +4,7 @@
 // decoded here, so both back ends refuse the same bad files.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/log.h"
 #include "platform/audio_state.h"
@@ -142,21 +143,26 @@ SoundId LoadSound(const std::string& path, int flags) {
     if (Exists(path)) {
         std::string bytes, why;
         PcmSound pcm;
-        if (!ReadFile(path, bytes, kSoundFileLimit, &why)) {
-            why = "cannot be read: " + why;
-        } else if (DecodeSound(bytes, pcm, why)) {
-            SoundRec rec;
-            rec.channels = pcm.channels;
-            rec.sampleRate = pcm.sampleRate;
-            rec.frames = pcm.Frames();
-            rec.loop = (flags & SOUND_LOOP) != 0;
-            if (WF_AUDIO(CreateSound(rec, pcm))) {
-                rec.live = true;
-                g_audio.sounds.push_back(rec);
-                id = SoundId(g_audio.sounds.size());
-            } else {
-                why = "the audio device refused it";
+        try {
+            if (!ReadFile(path, bytes, kSoundFileLimit, &why)) {
+                why = "cannot be read: " + why;
+            } else if (DecodeSound(bytes, pcm, why)) {
+                SoundRec rec;
+                rec.channels = pcm.channels;
+                rec.sampleRate = pcm.sampleRate;
+                rec.frames = pcm.Frames();
+                rec.loop = (flags & SOUND_LOOP) != 0;
+                if (WF_AUDIO(CreateSound(rec, pcm))) {
+                    rec.live = true;
+                    g_audio.sounds.push_back(rec);
+                    id = SoundId(g_audio.sounds.size());
+                } else {
+                    why = "the audio device refused it";
+                }
             }
+        } catch (const std::bad_alloc&) {
+            // The sound's slot stays empty, as for any file we cannot use.
+            why = "not enough memory";
         }
         if (id == 0) Note("\tSound not loaded: " + path + " (" + why + ")");
     }

@@ -4,10 +4,12 @@
 // ended gives its source back and takes one again at its next cue.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/audio_state.h"
 
@@ -23,9 +25,26 @@ constexpr size_t kMaxDrivers = 100;
 ALCdevice* Device() { return static_cast<ALCdevice*>(g_audio.device); }
 ALCcontext* Context() { return static_cast<ALCcontext*>(g_audio.context); }
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// On a machine without a sound card, the ALSA library that OpenAL Soft loads
+// prints a page of its own errors on stderr, and OpenAL Soft adds its own;
+// the log's one line already says it. Done before OpenAL's first call: it
+// reads its log level then. ALSA is opened here only to reach its handler
+// (OpenAL Soft then finds it loaded); without ALSA there is nothing to quiet.
+void QuietAudioLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // a developer's own level is kept
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+}
+
 void ListDevices() {
     if (g_audio.devicesListed) return;
     g_audio.devicesListed = true;
+    QuietAudioLibraries();
     const ALCchar* list = nullptr;
     if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
         list = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);

@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/sound_decode.h"
 
 namespace wf::plat {
 
 namespace {
-
-// About six minutes of 48 kHz stereo; the jingle is a few seconds, so a
-// stream decoding past this is treated as broken rather than filling memory.
-constexpr size_t kMaxSamples = size_t(1) << 25;
 
 struct MemoryStream {
     const uint8_t* data;
@@ -66,12 +64,24 @@ bool DecodeOgg(const uint8_t* data, size_t size, PcmSound& out, std::string& why
         return Fail(out, why, "not a readable Ogg Vorbis stream");
     }
     const vorbis_info* info = ov_info(&file, -1);
-    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0) {
+    if (!info || (info->channels != 1 && info->channels != 2)) {
         ov_clear(&file);
         return Fail(out, why, "Ogg Vorbis stream is not mono or stereo");
     }
     const int channels = info->channels;
     const long rate = info->rate;
+    if (rate < kMinSampleRate || rate > kMaxSampleRate) {
+        ov_clear(&file);
+        return Fail(out, why, "Ogg Vorbis sample rate " + std::to_string(rate));
+    }
+    // Whatever the stream turns out to hold, no more than the longest sound
+    // we play is decoded; a length vorbisfile already knows is refused up front.
+    const size_t maxSamples = std::min(size_t(rate) * kMaxSoundSeconds * size_t(channels), kMaxSoundSamples);
+    const ogg_int64_t claimed = ov_pcm_total(&file, -1);
+    if (claimed > ogg_int64_t(maxSamples / size_t(channels))) {
+        ov_clear(&file);
+        return Fail(out, why, "Ogg Vorbis stream longer than the longest sound we play");
+    }
 
     char buffer[8192];
     int section = 0;
@@ -90,12 +100,17 @@ bool DecodeOgg(const uint8_t* data, size_t size, PcmSound& out, std::string& why
             break;
         }
         const size_t n = size_t(got) / 2;
-        if (out.samples.size() + n > kMaxSamples) {
-            error = "Ogg Vorbis stream too long";
+        if (out.samples.size() + n > maxSamples) {
+            error = "Ogg Vorbis stream longer than the longest sound we play";
             break;
         }
         const size_t at = out.samples.size();
-        out.samples.resize(at + n);
+        try {
+            out.samples.resize(at + n);
+        } catch (const std::bad_alloc&) {
+            error = "not enough memory";  // and vorbisfile's state is still released below
+            break;
+        }
         std::memcpy(out.samples.data() + at, buffer, n * 2);
     }
     ov_clear(&file);

@@ -20,6 +20,16 @@ struct PcmSound {
     double LengthMs() const { return sampleRate > 0 ? double(Frames()) * 1000.0 / sampleRate : 0.0; }
 };
 
+// What a sound file may ask for. The game's sounds are effects and a jingle
+// of seconds; a header claiming more than five minutes, or a rate outside
+// what any sound card plays, is broken, and is refused before samples are
+// allocated, so a small file cannot ask for gigabytes.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 384000;
+constexpr int kMaxSoundSeconds = 300;
+// Five minutes of 48 kHz stereo (55 MiB): high rates get less time, not more memory.
+constexpr size_t kMaxSoundSamples = size_t(48000) * 2 * kMaxSoundSeconds;
+
 // Each decoder fills `out` and returns true, or returns false with a short
 // reason in `why` and leaves `out` empty. They never read outside
 // [data, data + size), whatever the headers claim.

@@ -14,8 +14,6 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 // The sub-format GUID of PCM inside a WAVE_FORMAT_EXTENSIBLE header.
 constexpr uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-// Far above anything OpenAL resamples sensibly; a larger figure means a broken header.
-constexpr uint32_t kMaxSampleRate = 384000;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -85,12 +83,14 @@ bool DecodeWav(const uint8_t* data, size_t size, PcmSound& out, std::string& why
         return Fail(out, why, std::to_string(channels) + " channels (mono or stereo only)");
     }
     if (bits != 8 && bits != 16) return Fail(out, why, std::to_string(bits) + "-bit samples (8 or 16 only)");
-    if (rate == 0 || rate > kMaxSampleRate) return Fail(out, why, "sample rate " + std::to_string(rate));
+    if (rate < uint32_t(kMinSampleRate) || rate > uint32_t(kMaxSampleRate))
+        return Fail(out, why, "sample rate " + std::to_string(rate));
     if (blockAlign != channels * (bits / 8)) return Fail(out, why, "block size does not match the format");
 
     // A trailing part of a frame is dropped.
     const size_t frames = pcm.size / blockAlign;
     if (frames == 0) return Fail(out, why, "no samples");
+    if (frames > size_t(rate) * kMaxSoundSeconds || frames * channels > kMaxSoundSamples) return Fail(out, why, "longer than the longest sound we play");
     const size_t count = frames * channels;
     out.channels = channels;
     out.sampleRate = int(rate);

@@ -87,12 +87,14 @@ bool TakeBudget(int counter) {
 
 }  // namespace
 
+// Every call takes its share of the budget, image or not: a screen whose
+// images failed to load then keeps the counts, and the limits, it was tuned with.
 void DrawSprite(const TImage* image, int x, int y, int frame, int counter) {
     if (SkipThisFrame()) return;
-    if (!image || !ValidCounter(counter)) return;
+    if (!ValidCounter(counter)) return;
     float sx = 1, sy = 1;
     GetDrawScale(sx, sy);
-    if (!TakeBudget(counter)) return;
+    if (!TakeBudget(counter) || !image) return;
     // Images are centre-handled, so the centre goes half the scaled size in.
     DrawImageFrame(image, x + image->width * sx / 2, y + image->height * sy / 2, frame);
 }
@@ -100,7 +102,12 @@ void DrawSprite(const TImage* image, int x, int y, int frame, int counter) {
 void DrawGlowSprite(const TImage* image, int x, int y, int frame, const TImage* glow,
                     float glowZoom, float glowAlpha) {
     if (SkipThisFrame()) return;
-    if (!image) return;
+    if (!image) {
+        // Nothing to draw, nor a body to centre the glow on; both are still counted.
+        TakeBudget(COUNT_IMAGES);
+        TakeBudget(COUNT_GLOW);
+        return;
+    }
     float sx = 1, sy = 1;
     GetDrawScale(sx, sy);
     const float alpha = GetDrawAlpha();

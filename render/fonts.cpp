@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "app/log.h"
 #include "render/render_state.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int kDefaultFontPixels = 16;
 constexpr int kFirstChar = 32;
 constexpr int kMaxAtlasSide = 4096;
+// A glyph with its clear border must fit across the atlas.
+constexpr int kMaxGlyphSide = kMaxAtlasSide - 2;
 
 // FreeType's library handle and the built-in font: made on first use and kept
 // for the whole process; the default font's atlas is remade per display.
@@ -77,10 +81,9 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
     FT_Face face = nullptr;
     if (!library || pixels <= 0 || size == 0 || FT_New_Memory_Face(library, data, FT_Long(size), 0, &face) != 0)
         return false;
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) {
-        FT_Done_Face(face);
-        return false;
-    }
+    // Released on every way out, a failed allocation included.
+    const std::unique_ptr<FT_FaceRec, FT_Error (*)(FT_Face)> faceOwner(face, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return false;
     const FT_Size_Metrics& m = face->size->metrics;
     font.ascent = int(std::ceil(double(m.ascender) / 64.0));
     int height = int(std::ceil(double(m.height) / 64.0));
@@ -88,13 +91,30 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
     font.Height = height > 0 ? height : pixels;
 
     const bool smooth = (style & 4) != 0;
-    const FT_Int32 load = FT_LOAD_RENDER | (smooth ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
+    // Loaded as outlines first: a damaged glyph can measure thousands of
+    // pixels a side, and is refused by its metrics before it is rendered.
+    const FT_Int32 load = smooth ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
+    const FT_Render_Mode mode = smooth ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO;
     std::vector<GlyphBitmap> bitmaps;
-    for (int c = kFirstChar; c < 256; ++c) {
+    // Pixels of all glyphs so far, with their clear border: past the atlas's
+    // area they could never be packed, so the font is refused there.
+    int64_t area = 0;
+    bool fits = true;
+    for (int c = kFirstChar; c < 256 && fits; ++c) {
         const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
         if (index == 0 || FT_Load_Glyph(face, index, load) != 0) continue;
         const FT_GlyphSlot slot = face->glyph;
+        // Metrics are 26.6 fixed point; rendering may add a pixel each side.
+        const FT_Pos mw = slot->metrics.width, mh = slot->metrics.height;
+        if (mw < 0 || mh < 0 || mw / 64 + 2 > kMaxGlyphSide || mh / 64 + 2 > kMaxGlyphSide) continue;
+        if (FT_Render_Glyph(slot, mode) != 0) continue;
         const FT_Bitmap& bm = slot->bitmap;
+        if (int64_t(bm.width) > kMaxGlyphSide || int64_t(bm.rows) > kMaxGlyphSide) continue;
+        area += (int64_t(bm.width) + 2) * (int64_t(bm.rows) + 2);
+        if (area > int64_t(kMaxAtlasSide) * kMaxAtlasSide) {
+            fits = false;
+            break;
+        }
         Glyph& glyph = font.glyphs[c];
         font.present[c] = true;
         glyph.advance = float(slot->linearHoriAdvance) / 65536.0f;
@@ -115,7 +135,8 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
         }
         bitmaps.push_back(std::move(b));
     }
-    FT_Done_Face(face);
+    // A font none of whose characters can be drawn is as good as damaged.
+    if (!fits || bitmaps.empty()) return false;
 
     atlasW = 64;
     atlasH = 1;
@@ -166,18 +187,19 @@ TImageFont* DefaultFont() {
 
 const TImageFont* FontInUse() { return g_drawing.font ? g_drawing.font : DefaultFont(); }
 
-TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) {
-    auto* font = new TImageFont;
+// A font that would not fit in memory is treated like a damaged one.
+TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) try {
+    auto font = std::make_unique<TImageFont>();
     std::vector<uint32_t> atlas;
     int w = 0, h = 0;
     if (!BuildFont(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, style, *font, atlas, w,
-                   h)) {
-        delete font;
+                   h))
         return nullptr;
-    }
     // Without a display the font can still measure; it draws once loaded on one.
     font->atlas = plat::CreateTexture(w, h, atlas.data(), true);
-    return font;
+    return font.release();
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 std::string_view DefaultFontFile() {
@@ -185,7 +207,7 @@ std::string_view DefaultFontFile() {
                             size_t(wf_default_font_end - wf_default_font_begin));
 }
 
-TImageFont* LoadFont(const std::string& path, int size, int style) {
+TImageFont* LoadFont(const std::string& path, int size, int style) try {
     std::string bytes, why;
     if (!plat::ReadFile(path, bytes, plat::kFontFileLimit, &why)) {
         // Missing is an ordinary gap; a file that is there and refused is not.
@@ -193,6 +215,8 @@ TImageFont* LoadFont(const std::string& path, int size, int style) {
         return nullptr;
     }
     return LoadFontFromMemory(bytes, size, style);
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 void FreeFont(TImageFont* font) {

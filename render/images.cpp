@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "app/log.h"
 #include "render/picture.h"
@@ -14,24 +15,93 @@ namespace wf {
 
 // ------------------------------------------------------------ pictures
 
+namespace {
+
+// The bytes libpng reads from, and where it has got to.
+struct PngSource {
+    const std::string* bytes;
+    size_t pos;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t length) {
+    auto* s = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (s->bytes->size() - s->pos < length) png_error(png, "truncated");
+    std::memcpy(out, s->bytes->data() + s->pos, length);
+    s->pos += length;
+}
+
+// A damaged picture is reported by the loaders of the shared assets, not on stderr.
+[[noreturn]] void QuietPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Chunks we never use, skipped unread: a text chunk may claim up to 2 GB.
+const png_byte kIgnoredChunks[] = {'t', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+                                   'i', 'C', 'C', 'P', '\0', 's', 'P', 'L', 'T', '\0', 'e', 'X', 'I', 'f', '\0'};
+
+// libpng reports errors by longjmp, so the two steps below hold nothing that
+// needs a destructor; the caller owns every buffer.
+bool ReadPngHeader(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, 32);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, int(sizeof kIgnoredChunks / 5));
+    png_read_info(png, info);
+    int depth = 0, colour = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    if (width == 0 || height == 0 || width > kMaxDecodedSide || height > kMaxDecodedSide ||
+        uint64_t(width) * height > kMaxDecodedPixels)
+        return false;
+    // Whatever the file holds becomes 8-bit RGBA.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if ((colour & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == size_t(width) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool DecodePng(const std::string& bytes, Picture& out) {
     out = Picture{};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxPictureSide || image.height > kMaxPictureSide) {
-        png_image_free(&image);
-        return false;
+    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietPngError, IgnorePngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr;
+    PngSource source{&bytes, 0};
+    png_uint_32 width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<png_bytep> rows;
+    if (ok) {
+        png_set_read_fn(png, &source, ReadPngBytes);
+        ok = ReadPngHeader(png, info, width, height);
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint32_t> pixels(size_t(image.width) * size_t(image.height));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
+    // Only now, with the size known to be one we can use, is memory taken.
+    try {
+        if (ok) {
+            pixels.resize(size_t(width) * size_t(height));
+            rows.resize(height);
+            for (png_uint_32 y = 0; y < height; ++y)
+                rows[y] = reinterpret_cast<png_bytep>(pixels.data() + size_t(y) * size_t(width));
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
     }
-    out.width = int(image.width);
-    out.height = int(image.height);
+    ok = ok && ReadPngRows(png, rows.data());
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!ok) return false;
+    out.width = int(width);
+    out.height = int(height);
     out.pixels = std::move(pixels);
     return true;
 }
@@ -153,25 +223,33 @@ bool ReadImageFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-TImage* LoadImageFile(const std::string& path, int flags) {
+// A picture that would not fit in memory leaves its slot empty like any
+// other unusable file; the loaders of the shared assets log it.
+TImage* LoadImageFile(const std::string& path, int flags) try {
     std::string bytes;
     Picture picture;
     if (!ReadImageFile(path, bytes) || !ReadPicture(bytes, flags, picture)) return nullptr;
     return MakeImage(picture, picture.width, picture.height, 0, 1, flags);
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
-TImage* LoadImageStrip(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags) {
+TImage* LoadImageStrip(const std::string& path, int cellWidth, int cellHeight, int first, int count, int flags) try {
     std::string bytes;
     if (!ReadImageFile(path, bytes)) return nullptr;
     return LoadImageStripFromMemory(bytes, cellWidth, cellHeight, first, count, flags);
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 TImage* LoadImageStripFromMemory(const std::string& bytes, int cellWidth, int cellHeight, int first, int count,
-                                 int flags) {
+                                 int flags) try {
     Picture picture;
     if (cellWidth <= 0 || cellHeight <= 0 || count <= 0 || first < 0) return nullptr;
     if (!ReadPicture(bytes, flags, picture)) return nullptr;
     return MakeImage(picture, cellWidth, cellHeight, first, count, flags);
+} catch (const std::bad_alloc&) {
+    return nullptr;
 }
 
 TImage* CreateBlankImage(int width, int height, int frames, int flags) {

@@ -16,8 +16,15 @@ struct Picture {
     std::vector<uint32_t> pixels;  // rgba, red in the lowest byte, top row first
 };
 
-// Larger pictures are refused rather than trusted with the memory they claim.
+// Larger textures are refused rather than trusted with the memory they claim.
 constexpr int kMaxPictureSide = 16384;
+// What a picture file may decode to: the program's largest pictures are a
+// screen's backdrop, so a header claiming more is broken or hostile, and is
+// refused before any pixel memory is taken (32 MiB of RGBA at most).
+constexpr uint32_t kMaxDecodedSide = 4096;
+constexpr uint64_t kMaxDecodedPixels = uint64_t(4096) * 2048;
+// No chunk we read (palette, transparency) comes near this; text chunks are skipped.
+constexpr size_t kMaxPngChunkBytes = size_t(1) << 20;
 
 bool DecodePng(const std::string& bytes, Picture& out);
 // Makes every pure black pixel fully transparent.

@@ -27,8 +27,18 @@ void SeedRandom(uint32_t seed) {
 
 int RandomInt(int lo, int hi) {
     if (lo > hi) std::swap(lo, hi);
-    uint64_t span = uint64_t(int64_t(hi) - int64_t(lo)) + 1;
-    return int(int64_t(lo) + int64_t(NextRandom() % span));
+    // Up to 2^32 values, counted in 64 bits so the whole int range cannot overflow.
+    const uint64_t span = uint64_t(int64_t(hi) - int64_t(lo)) + 1;
+    if (span > UINT32_MAX) return int(int64_t(lo) + int64_t(NextRandom()));
+    // Multiply-shift maps 32 random bits onto the span; the few products
+    // whose low half falls below 2^32 mod span are drawn again, or a span
+    // that does not divide 2^32 would favour its lower values (up to twice
+    // as likely for spans just over 2^31).
+    const uint32_t s = uint32_t(span);
+    const uint32_t threshold = uint32_t(0u - s) % s;
+    uint64_t product = uint64_t(NextRandom()) * s;
+    while (uint32_t(product) < threshold) product = uint64_t(NextRandom()) * s;
+    return int(int64_t(lo) + int64_t(product >> 32));
 }
 
 float RandomFloat(float lo, float hi) {

@@ -210,6 +210,69 @@ TEST_F(DisplayTest, CorruptSharedAssetsLeaveTheirSlotsEmpty) {
     EndFrame(1);
 }
 
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+size_t QuadsOfSize(const std::vector<plat::DrawRecord>& draws, float w, float h) {
+    size_t n = 0;
+    for (const plat::DrawRecord& r : test::Recorded(plat::DrawOp::Rect, draws)) n += r.x2 == w && r.y2 == h;
+    return n;
+}
+
+int HoldsOnly500(int sprites) { return sprites <= 500 ? 60 : 50; }
+
+}  // namespace
+
+// Common/ is empty: every shared asset is named once in the log, the engine
+// test still draws a sprite-sized quad per sprite, and the pointer shows.
+TEST_F(DisplayTest, MissingSharedAssetsAreLoggedOnceAndStoodInFor) {
+    ASSERT_TRUE(ApplyDisplayMode());
+    ASSERT_EQ(DisplayWidth, 800);
+    const std::string log = Log();
+    for (const char* line : {"\tSVBasicManual.ttf is missing\r\n", "\tBlue Highway.ttf is missing\r\n",
+                             "\tAcknowledge TT BRK.ttf is missing\r\n", "\ticons.png is missing\r\n",
+                             "\tlogo.png is missing\r\n", "\tBrassline.png is missing\r\n",
+                             "\topen.ogg is missing\r\n", "\tbadges.png is missing\r\n"})
+        EXPECT_EQ(Count(log, line), 1u) << line;
+
+    EngineTestFpsProbe = HoldsOnly500;
+    RunEngineTest(60, 2);
+    // The last frame measured 1000 sprites: 1001 drawn, each a 16 x 16 quad at scale 2.
+    const std::vector<plat::DrawRecord> last = plat::LastFrameDraws();
+    EXPECT_EQ(QuadsOfSize(last, 16, 16), 1001u);
+    for (const plat::DrawRecord& r : test::Recorded(plat::DrawOp::Rect, last)) {
+        if (r.x2 == 16) {
+            ASSERT_EQ(r.state.sx, 2.0f);
+        }
+    }
+
+    Settings[SET_SLOW_SYSTEM] = 0;  // the weak result above switched it on: every frame shown
+    EndFrame(1);
+    EXPECT_EQ(QuadsOfSize(plat::LastFrameDraws(), 8, 8), 1u);
+    EndFrame(0);
+    EXPECT_EQ(QuadsOfSize(plat::LastFrameDraws(), 8, 8), 0u);
+}
+
+// Damaged files are named too, once each, the jingle by the sound loader.
+TEST_F(DisplayTest, DamagedSharedAssetsAreLoggedOnce) {
+    for (const char* name : {"SVBasicManual.ttf", "Blue Highway.ttf", "Acknowledge TT BRK.ttf", "icons.png",
+                             "logo.png", "Brassline.png", "open.ogg"})
+        std::ofstream(root / "Files" / "Common" / name) << "OggS\x89PNG damaged";
+    ASSERT_TRUE(ApplyDisplayMode());
+    const std::string log = Log();
+    for (const char* file : {"SVBasicManual.ttf", "Blue Highway.ttf", "Acknowledge TT BRK.ttf", "icons.png",
+                             "logo.png", "Brassline.png"})
+        EXPECT_EQ(Count(log, std::string("\t") + file + " could not be loaded (damaged or too large)\r\n"), 1u)
+            << file;
+    EXPECT_EQ(Count(log, "open.ogg"), 1u);
+    EXPECT_EQ(Count(log, "\tSound not loaded: open.ogg ("), 1u);
+}
+
 TEST(FontChoice, FactorsAndMainFaceFollowTheDisplayWidth) {
     struct Case {
         int width;

@@ -164,6 +164,11 @@ TEST(DecodeWav, RefusesBrokenFiles) {
         {"three channels", WithSpec([](WavSpec& s) { s.channels = 3; }), "3 channels"},
         {"no channels", WithSpec([](WavSpec& s) { s.channels = 0; }), "0 channels"},
         {"rate 0", WithSpec([](WavSpec& s) { s.rate = 0; }), "sample rate 0"},
+        {"rate 999", WithSpec([](WavSpec& s) { s.rate = 999; }), "sample rate 999"},
+        {"rate 384001", WithSpec([](WavSpec& s) { s.rate = 384001; }), "sample rate 384001"},
+        // Five minutes and one frame of 8-bit mono at 1000 Hz: a small file, a long sound.
+        {"longer than five minutes",
+         WithSpec([](WavSpec& s) { s.rate = 1000; s.bits = 8; s.samples.assign(300001, '\x80'); }), "longer than"},
         {"block size wrong", WithSpec([](WavSpec& s) { s.blockAlign = 3; }), "block size"},
         {"block size 0", WithSpec([](WavSpec& s) { s.bits = 16; s.blockAlign = 0; }), "block size"},
         {"fmt of 14 bytes", WithSpec([](WavSpec& s) { s.fmtSize = 14; }), "fmt chunk too short"},
@@ -273,6 +278,62 @@ TEST(DecodeOgg, RefusesCorruptStreams) {
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
         EXPECT_TRUE(out.samples.empty());
     }
+}
+
+namespace {
+
+// Ogg's page checksum: CRC-32 with polynomial 0x04C11DB7, unreflected, over
+// the page with its checksum field zeroed.
+uint32_t OggCrc(const std::string& page) {
+    uint32_t crc = 0;
+    for (unsigned char c : page) {
+        crc ^= uint32_t(c) << 24;
+        for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream with `value` written little-endian at `offset` inside the page
+// starting at `page`, and that page's checksum made right again.
+std::string PatchPage(std::string ogg, size_t page, size_t offset, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) ogg[page + offset + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+    const size_t segments = uint8_t(ogg[page + 26]);
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) length += uint8_t(ogg[page + 27 + i]);
+    std::string body = ogg.substr(page, length);
+    body.replace(22, 4, 4, '\0');
+    const uint32_t crc = OggCrc(body);
+    for (int i = 0; i < 4; ++i) ogg[page + 22 + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
+    return ogg;
+}
+
+}  // namespace
+
+// A stream's identification header can claim any rate; one no sound card
+// plays is refused before anything is decoded. (A last page claiming hours
+// is no threat: vorbisfile measures the length from the packets it finds.)
+TEST(DecodeOgg, RefusesRatesNoSoundCardPlays) {
+    const std::string good = ToneOgg();
+    ASSERT_GT(good.size(), 400u);
+    // The identification header fills the first page; its rate sits 12 bytes into the packet at byte 28.
+    const size_t rateAt = 28 + 12;
+    const BadCase cases[] = {
+        {"rate 999", PatchPage(good, 0, rateAt, 999, 4), "sample rate 999"},
+        {"rate 1 000 000", PatchPage(good, 0, rateAt, 1000000, 4), "sample rate 1000000"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcmSound out;
+        std::string why;
+        EXPECT_FALSE(DecodeOggBytes(c.bytes, out, why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_TRUE(out.samples.empty());
+    }
+    // The patching itself leaves a good stream good.
+    PcmSound out;
+    std::string why;
+    EXPECT_TRUE(DecodeOggBytes(PatchPage(good, 0, rateAt, 8000, 4), out, why)) << why;
+    EXPECT_TRUE(DecodeOggBytes(PatchPage(good, 0, rateAt, 1000, 4), out, why)) << why;
 }
 
 TEST(DecodeSound, PicksTheDecoderByContent) {

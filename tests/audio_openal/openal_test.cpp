@@ -12,6 +12,8 @@
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/log.h"
 #include "platform/audio_state.h"
 #include "tests/audio/wav_bytes.h"
@@ -162,6 +164,43 @@ TEST(OpenALFallback, NoDeviceRunsSilentWithOneLogLine) {
             const bool logged = log == "\tNo audio device could be opened: running without sound\r\n";
             std::fprintf(stderr, "played %d silent %d refused %d log [%s]\n", played, silent, refused, log.c_str());
             std::exit(played && silent && refused && logged ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
+}
+
+// On a machine without a sound card the ALSA library and OpenAL Soft print
+// their own errors to stderr; only the program's one log line may say it.
+// ALSA is pointed at a card that does not exist, so this holds with or
+// without a card here. Runs in a fresh child, with stderr caught in a file.
+TEST(OpenALFallback, NoSoundCardPrintsNothingOnTheTerminal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = test::ScratchDir("openal_quiet");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            setenv("ALSA_CARD", "wf-no-such-card", 1);
+            unsetenv("ALSOFT_LOGLEVEL");
+            const std::string caught = (dir / "stderr.txt").string();
+            std::fflush(stderr);
+            const int saved = dup(2);
+            if (!std::freopen(caught.c_str(), "w", stderr)) std::exit(3);
+            ResetAudio();
+            ForceAudioBackend(Backend::Real);
+            OpenLog((dir / "Debug.txt").string());
+            AudioDrivers();
+            AllocChannel();
+            CloseLog();
+            std::fflush(stderr);
+            dup2(saved, 2);
+            std::ifstream f(caught, std::ios::binary);
+            const std::string printed(std::istreambuf_iterator<char>(f), {});
+            std::ifstream l(dir / "Debug.txt", std::ios::binary);
+            const std::string log(std::istreambuf_iterator<char>(l), {});
+            const bool silent = AudioBackend() == Backend::Headless;
+            const bool logged = log == "\tNo audio device could be opened: running without sound\r\n";
+            std::fprintf(stdout, "silent %d printed [%s] log [%s]\n", silent, printed.c_str(), log.c_str());
+            std::exit(silent && logged && printed.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     fs::remove_all(dir);

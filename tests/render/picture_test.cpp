@@ -2,12 +2,15 @@
 // edge gutters, and what bad pictures give back.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 
 #include "tests/support/framework.h"
 #include "render/picture.h"
 #include "render/render_state.h"
 #include "tests/render/png_fixtures.h"
+#include "tests/support/memory_probe.h"
 
 using namespace wf;
 using wf::test::Rgba;
@@ -48,6 +51,89 @@ TEST(PngDecode, RefusesWhatIsNotAWholePng) {
         Picture p;
         EXPECT_FALSE(DecodePng(bytes, p)) << "bytes: " << bytes.size();
         EXPECT_TRUE(p.pixels.empty());
+    }
+}
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// One chunk as a PNG file holds it: length, type, data and checksum.
+std::string Chunk(const std::string& type, const std::string& data) {
+    std::string c;
+    for (int shift = 24; shift >= 0; shift -= 8) c.push_back(char((data.size() >> shift) & 0xff));
+    c += type + data;
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(c.data() + 4), uInt(c.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8) c.push_back(char((crc >> shift) & 0xff));
+    return c;
+}
+
+// A header claiming an 8-bit RGBA picture of w x h, and nothing else.
+std::string ClaimOnly(uint32_t w, uint32_t h) {
+    std::string ihdr;
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(char((v >> shift) & 0xff));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IEND", "");
+}
+
+}  // namespace
+
+// Small files whose headers ask for gigabytes: refused without taking the
+// memory, measured in a child with room for what each claims (the text
+// chunk's 2 GB would otherwise just fail to allocate and hide the fault).
+TEST(PngDecode, HugeClaimsAreRefusedBeforeTheirMemoryIsTaken) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int64_t capMb;
+    } cases[] = {
+        {"16384 x 16384 RGBA", ClaimOnly(16384, 16384), 1024},
+        {"a text chunk of 2 GB",
+         FromHex("89504e470d0a1a0a0000000d49484452000000010000000108000000003a7e9b557fffffff69545874"), 3072},
+        {"4096 x 4096 RGBA", ClaimOnly(4096, 4096), 1024},
+    };
+    for (const auto& c : cases) {
+        const test::ChildRun run = test::RunInChild(
+            [&] {
+                Picture p;
+                return DecodePng(c.bytes, p);
+            },
+            c.capMb);
+        EXPECT_TRUE(run.finished) << c.name;
+        EXPECT_FALSE(run.result) << c.name;
+        EXPECT_LT(run.peakGrowthKb, 16 * 1024) << c.name;
+    }
+}
+
+TEST(PngDecode, CompletePicturesBeyondTheDecodeLimitsAreRefused) {
+    const struct {
+        int w, h;
+        bool decodes;
+    } cases[] = {{4096, 1, true}, {4097, 1, false}, {1, 4097, false}, {2048, 64, true}};
+    for (const auto& c : cases) {
+        const std::string bytes = test::EncodePng(c.w, c.h, std::vector<uint32_t>(size_t(c.w) * size_t(c.h), kRed));
+        ASSERT_FALSE(bytes.empty());
+        Picture p;
+        EXPECT_EQ(DecodePng(bytes, p), c.decodes) << c.w << " x " << c.h;
+        EXPECT_EQ(p.pixels.size(), c.decodes ? size_t(c.w) * size_t(c.h) : 0u);
+    }
+}
+
+TEST(PngDecode, TextChunksAreSkippedAndOpaqueColourGainsFullAlpha) {
+    const uint8_t rgb[] = {255, 0, 0, 0, 0, 255};
+    const std::string plain = test::EncodePng(2, 1, rgb, PNG_FORMAT_RGB);
+    // A text chunk after the header, of the kind the file may carry but we never read.
+    const std::string withText = plain.substr(0, 33) + Chunk("tEXt", std::string("Comment\0hello", 13)) +
+                                 Chunk("iTXt", std::string("Title\0\0\0\0\0words", 15)) + plain.substr(33);
+    for (const std::string& bytes : {plain, withText}) {
+        Picture p;
+        ASSERT_TRUE(DecodePng(bytes, p));
+        EXPECT_EQ(p.pixels, (std::vector<uint32_t>{kRed, kBlue}));
     }
 }
 

@@ -33,6 +33,30 @@ TEST(Random, BoundsAreInclusiveInEitherOrder) {
     }
 }
 
+// Wide ranges that do not divide 2^32: a plain remainder of 32 random bits
+// makes their lower values up to twice as likely as the rest.
+TEST(Random, WideRangesAreUniform) {
+    SeedRandom(2024);
+    const struct {
+        int lo, hi;
+        int64_t below;  // values under this should come up a third of the time
+    } cases[] = {
+        {INT_MIN, int(int64_t(INT_MIN) + 3 * (int64_t(1) << 30) - 1), int64_t(INT_MIN) + (int64_t(1) << 30)},
+        {0, 3 * (1 << 29) - 1, 1 << 29},
+        {3 * (1 << 29) - 1, 0, 1 << 29},
+    };
+    for (const auto& c : cases) {
+        const int draws = 30000;
+        int under = 0;
+        for (int i = 0; i < draws; ++i) under += RandomInt(c.lo, c.hi) < c.below;
+        // A third, give or take seven standard deviations (0.0027 each).
+        EXPECT_NEAR(double(under) / draws, 1.0 / 3.0, 0.02) << c.lo << ".." << c.hi;
+    }
+    int64_t sum = 0;
+    for (int i = 0; i < 30000; ++i) sum += RandomInt(INT_MIN, INT_MAX);
+    EXPECT_NEAR(double(sum) / 30000 / 2147483648.0, 0.0, 0.03);  // centred on zero
+}
+
 TEST(Random, AFixedSeedReplaysTheSameSequence) {
     // The pause menu reseeds every frame to scatter its titles the same way.
     int first[50], second[50];

@@ -8,6 +8,7 @@
 #include "tests/support/framework.h"
 #include "render/render_state.h"
 #include "tests/render/png_fixtures.h"
+#include "tests/support/memory_probe.h"
 
 using namespace wf;
 
@@ -123,6 +124,51 @@ TEST_F(Text, UnreadableFontsGiveNone) {
     EXPECT_EQ(LoadFont(dir + "/good.ttf", 0, 4), nullptr);
     EXPECT_EQ(LoadFontFromMemory("", 12, 4), nullptr);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The font with its em square shrunk to `unitsPerEm` units: every glyph then
+// renders that many times larger, as a damaged head table makes it.
+std::string WithUnitsPerEm(std::string font, uint16_t unitsPerEm) {
+    auto be16 = [&](size_t at) { return size_t(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    const size_t tables = be16(4);
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = 12 + 16 * i;
+        if (font.compare(entry, 4, "head") != 0) continue;
+        const size_t at = be32(entry + 8) + 18;
+        font[at] = char(unitsPerEm >> 8);
+        font[at + 1] = char(unitsPerEm & 0xff);
+        return font;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Glyphs thousands of pixels a side are refused from their metrics, before
+// they are rendered or copied; a font whose glyphs cannot fit the atlas
+// together is refused before all are copied. Measured in a child capped at
+// 1 GiB more than it starts with.
+TEST_F(Text, OversizedGlyphsAreRefusedBeforeTheirMemoryIsTaken) {
+    const struct {
+        uint16_t unitsPerEm;  // the real font has 2048
+        int pixels;
+        bool loads;
+    } cases[] = {{16, 96, false}, {256, 96, false}, {2048, 96, true}};
+    for (const auto& c : cases) {
+        const std::string bytes = WithUnitsPerEm(DefaultFontBytes(), c.unitsPerEm);
+        ASSERT_FALSE(bytes.empty());
+        const test::ChildRun run = test::RunInChild([&] {
+            TImageFont* font = LoadFontFromMemory(bytes, c.pixels, 4);
+            FreeFont(font);
+            return font != nullptr;
+        });
+        EXPECT_TRUE(run.finished) << c.unitsPerEm;
+        EXPECT_EQ(run.result, c.loads) << c.unitsPerEm;
+        EXPECT_LT(run.peakGrowthKb, 48 * 1024) << c.unitsPerEm;
+    }
 }
 
 TEST_F(Text, WithoutADisplayFontsStillMeasure) {

@@ -149,14 +149,28 @@ TEST_F(DrawLayer, CountersOtherThanImagesHaveTheirOwnBudgets) {
     EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
     EXPECT_EQ(DrawCounters[COUNT_PARTICLES], 1);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
-    // A counter outside the table, or no image, draws and counts nothing.
+    // A counter outside the table draws and counts nothing.
     DrawSprite(&strip_, 0, 0, 0, 20);
     DrawSprite(&strip_, 0, 0, 0, -1);
-    DrawSprite(nullptr, 0, 0, 0, COUNT_IMAGES);
-    DrawGlowSprite(nullptr, 0, 0, 0, &glow_, 1, 1);
     EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
-    EXPECT_EQ(DrawCounters[COUNT_GLOW], 0);
+}
+
+// An image that failed to load draws nothing but counts as drawn, so the
+// budget runs out exactly where it would with the image present.
+TEST_F(DrawLayer, MissingImagesStillCountAgainstTheBudget) {
+    DrawLimits[COUNT_IMAGES] = 3;
+    DrawLimits[COUNT_GLOW] = 1;
+    DrawSprite(nullptr, 0, 0, 0, COUNT_IMAGES);
+    DrawGlowSprite(nullptr, 0, 0, 0, &glow_, 1, 1);
+    EXPECT_TRUE(Recorded(plat::DrawOp::Image).empty());
+    EXPECT_EQ(DrawCounters[COUNT_IMAGES], 2);
+    EXPECT_EQ(DrawCounters[COUNT_GLOW], 1);
+    DrawGlowSprite(&strip_, 0, 0, 0, &glow_, 1, 1);  // the last body; the glow budget is spent
+    DrawSprite(&strip_, 0, 0, 0, COUNT_IMAGES);
+    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
+    EXPECT_EQ(DrawCounters[COUNT_IMAGES], 3);
+    EXPECT_EQ(DrawCounters[COUNT_GLOW], 1);
 }
 
 TEST_F(DrawLayer, GlowCopyIsAdditiveEnlargedAndCountedApart) {
