@@ -78,7 +78,7 @@ struct AudioState {
     std::vector<SoundRec> sounds;    // SoundId n is sounds[n - 1]; ids are never reused
     std::vector<ChannelRec> channels;
     std::vector<uint32_t> freeChannels;
-    // OpenAL side, opaque here so that only audio_openal.cpp sees OpenAL's headers.
+    // OpenAL side, opaque here so that only real/audio_openal.cpp sees OpenAL's headers.
     void* device = nullptr;
     void* context = nullptr;
     std::string deviceDriver;        // driver name of the open device

@@ -5,7 +5,7 @@
 
 #include "platform/audio_state.h"
 #include "platform/backends.h"
-#include "platform/script.h"
+#include "platform/headless/script.h"
 #include "platform/tcp_backends.h"
 
 namespace wf::plat {

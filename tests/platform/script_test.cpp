@@ -1,7 +1,7 @@
 // The input script: what each line turns into, and which lines are refused.
 #include <gtest/gtest.h>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 using namespace wf::plat;
 

@@ -1,6 +1,6 @@
 // The OpenGL half of the real back end: the GL function table, the sprite
 // shader, the streaming vertex ring, textures, blending and back-buffer reads.
-// real_video.cpp owns the window and context and calls these around them.
+// real/video.cpp owns the window and context and calls these around them.
 #pragma once
 
 #include <string>

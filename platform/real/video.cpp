@@ -1,7 +1,7 @@
 // The real back end's window side over SDL2: start-up with a check that a
 // display exists, the window and its OpenGL context, display modes, events
 // turned into plat::Event, joysticks, the clock and sleeping. The GL drawing
-// itself lives in real_gl.cpp.
+// itself lives in real/gl.cpp.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/backends.h"
-#include "platform/real_gl.h"
+#include "platform/real/gl.h"
 
 namespace wf::plat::real {
 

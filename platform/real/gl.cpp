@@ -1,7 +1,7 @@
 // Sprite drawing over OpenGL 3.3 core (3.0 at the least): one shader, quads
 // streamed through a ring of vertex memory with a fixed index buffer, blend
 // modes as GL blend state, textures tagged with the context that made them.
-#include "platform/real_gl.h"
+#include "platform/real/gl.h"
 
 #include <GL/glcorearb.h>
 #include <SDL2/SDL.h>

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/backends.h"
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 namespace wf::plat::headless {
 
