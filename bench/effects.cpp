@@ -1,4 +1,4 @@
-// PlayEffect on the silent back end once the pool has gone round: the steady
+// PlayEffect on the headless back end once the pool has gone round: the steady
 // state where every slot's earlier effect has finished and its channel is
 // reused, and the cutting case where every slot still sounds. Heap
 // allocations are counted per play to show the first case makes none.
@@ -13,7 +13,7 @@
 
 #include "app/globals.h"
 #include "audio/effects.h"
-#include "platform/audio_state.h"
+#include "platform/testing.h"
 
 namespace {
 

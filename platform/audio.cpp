@@ -1,6 +1,6 @@
 // The public audio calls: picks the back end at the first call that needs
-// one, turns ids into records, keeps the silent back end's call record and
-// forwards to OpenAL Soft or to the silent twin. Sound files are read and
+// one, turns ids into records, reports each call to the headless back end's
+// record and forwards to OpenAL Soft or to the headless twin. Sound files are read and
 // decoded here, so both back ends refuse the same bad files.
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ namespace {
 
 bool IsReal() { return g_audio.mode == Backend::Real; }
 
-#define WF_AUDIO(call) (IsReal() ? openal::call : silent::call)
+#define WF_AUDIO(call) (IsReal() ? openal::call : headless::call)
 
 // What the decision would pick now: a forced choice, else the video side's.
 // Without a started platform there is nothing to play through, so silence.
@@ -51,9 +51,7 @@ void Decide() {
 }
 
 void Record(AudioOp op, ChannelId channel, SoundId sound, float value) {
-    if (g_audio.mode == Backend::Headless && g_audio.recording) {
-        g_audio.calls.push_back(AudioCall{op, channel, sound, value});
-    }
+    if (g_audio.mode == Backend::Headless) headless::RecordAudioCall(AudioCall{op, channel, sound, value});
 }
 
 SoundRec* FindSound(SoundId id) {
@@ -88,7 +86,7 @@ SoundId SoundOn(ChannelId id) {
 // ----------------------------------------------------------------- drivers
 
 std::vector<std::string> AudioDrivers() {
-    return Current() == Backend::Real ? openal::Drivers() : silent::Drivers();
+    return Current() == Backend::Real ? openal::Drivers() : headless::Drivers();
 }
 
 bool AudioDriverExists(const std::string& name) {
@@ -99,7 +97,7 @@ bool AudioDriverExists(const std::string& name) {
 bool SelectAudioDriver(const std::string& name) {
     if (Current() == Backend::Headless) {
         g_audio.mode = Backend::Headless;
-        const bool ok = name == silent::kDriver;
+        const bool ok = name == headless::kDriver;
         Record(AudioOp::SelectDriver, 0, 0, ok ? 1.0f : 0.0f);
         return ok;
     }
@@ -286,17 +284,16 @@ void StopChannel(ChannelId channel) {
 #undef WF_AUDIO
 
 // ------------------------------------------------------------------- hooks
+// Declared for tests in platform/testing.h; ResetAudio also in audio_state.h.
 
 void ForceAudioBackend(Backend backend) { g_audio.forced = backend; }
 Backend AudioBackend() { return g_audio.mode; }
 const std::string& LastAudioMessage() { return g_audio.message; }
-const std::vector<AudioCall>& AudioCalls() { return g_audio.calls; }
-void ClearAudioCalls() { g_audio.calls.clear(); }
-void SetAudioRecording(bool on) { g_audio.recording = on; }
 
 void ResetAudio() {
     if (g_audio.device) openal::Shutdown();
     g_audio = AudioState{};
+    headless::ResetAudioRecord();
 }
 
 }  // namespace wf::plat

@@ -1,13 +1,14 @@
 // The audio layer's state, in one place: which back end plays (OpenAL Soft or
-// the silent twin), the sound and channel records both share, the silent
-// twin's record of calls, and the hooks tests use. Lives for the whole run;
-// ResetAudio() closes the device and returns everything to the undecided state.
+// the headless twin) and the sound and channel records both share. Lives for
+// the whole run; ResetAudio() closes the device and returns everything to the
+// undecided state. The headless twin keeps its own record of calls.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/headless/records.h"
 #include "platform/platform.h"
 #include "platform/sound_decode.h"
 
@@ -15,24 +16,6 @@ namespace wf::plat {
 
 // LoadSound flag: the sound repeats until stopped.
 constexpr int SOUND_LOOP = 1;
-
-// ------------------------------------------------------------ call record
-
-enum class AudioOp {
-    SelectDriver, LoadSound, FreeSound, AllocChannel, CueSound,
-    SetVolume, SetPan, SetRate, Resume, Playing, Stop
-};
-
-// One audio call as the silent back end received it. `sound` and `channel`
-// are the ids passed in or, for LoadSound and AllocChannel, handed out;
-// `value` is the volume, pan or rate passed, the flags of LoadSound, or 1/0
-// for the answer of Playing and SelectDriver.
-struct AudioCall {
-    AudioOp op = AudioOp::LoadSound;
-    ChannelId channel = 0;
-    SoundId sound = 0;
-    float value = 0;
-};
 
 // --------------------------------------------------------------- records
 
@@ -57,8 +40,8 @@ struct ChannelRec {
     SoundId sound = 0;
     ChannelPhase phase = ChannelPhase::Idle;
     float volume = 1.0f, pan = 0.0f, rate = 1.0f;
-    double playedMs = 0;      // silent back end: sound time played so far
-    uint32_t lastClock = 0;   // silent back end: clock when playedMs was last brought up to date
+    double playedMs = 0;      // headless back end: sound time played so far
+    uint32_t lastClock = 0;   // headless back end: clock when playedMs was last brought up to date
     uint32_t source = 0;      // OpenAL source name, 0 while it holds none
 };
 
@@ -73,8 +56,6 @@ struct AudioState {
     Backend forced = Backend::None;  // set by ForceAudioBackend
     Backend mode = Backend::None;    // decided at the first call that needs a back end
     std::string message;             // the last line this layer wrote to the log
-    bool recording = true;           // silent back end keeps `calls`
-    std::vector<AudioCall> calls;
     std::vector<SoundRec> sounds;    // SoundId n is sounds[n - 1]; ids are never reused
     std::vector<ChannelRec> channels;
     std::vector<uint32_t> freeChannels;
@@ -90,19 +71,8 @@ struct AudioState {
 
 extern AudioState g_audio;
 
-// ------------------------------------------------------------ hooks
-
-// Makes the next decision pick `backend` whatever the video side runs (the
-// OpenAL test has no window). Takes effect only before the back end is decided.
-void ForceAudioBackend(Backend backend);
-// Real, Headless, or None while undecided.
-Backend AudioBackend();
-// The last line this layer logged (device fallback, a sound that failed to load).
-const std::string& LastAudioMessage();
-const std::vector<AudioCall>& AudioCalls();
-void ClearAudioCalls();
-void SetAudioRecording(bool on);
-// Stops everything, frees sounds, closes the device, forgets the decision.
+// Stops everything, frees sounds, closes the device, forgets the decision
+// (platform Stop does this; tests reach it through platform/testing.h).
 void ResetAudio();
 
 // ------------------------------------------------- back end operations
@@ -133,10 +103,10 @@ void Shutdown();
 extern const char* const kDefaultDriver;
 }  // namespace openal
 
-namespace silent {
+namespace headless {
 WF_AUDIO_BACKEND_OPS
 extern const char* const kDriver;
-}  // namespace silent
+}  // namespace headless
 
 #undef WF_AUDIO_BACKEND_OPS
 

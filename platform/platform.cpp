@@ -1,5 +1,5 @@
-// Forwards the public platform calls to the active back end, keeps the
-// headless draw record, and writes a recorded session's input as a script.
+// Forwards the public platform calls to the active back end and writes a
+// recorded session's input as a script.
 #include <cstdio>
 #include <ctime>
 
@@ -10,10 +10,6 @@
 
 namespace wf::plat {
 
-namespace headless {
-void SetModes(const std::vector<DisplayMode>& modes);
-}
-
 namespace {
 
 struct PlatformState {
@@ -21,8 +17,6 @@ struct PlatformState {
     std::string error;
     std::FILE* record = nullptr;
     uint32_t recordStart = 0;
-    std::vector<DrawRecord> current, lastFrame;
-    int64_t presents = 0;
 };
 
 PlatformState g;
@@ -30,8 +24,6 @@ PlatformState g;
 bool IsReal() { return g.active == Backend::Real; }
 
 }  // namespace
-
-bool g_recordDraws = false;
 
 bool Start(const StartOptions& options) {
     Stop();
@@ -48,7 +40,6 @@ bool Start(const StartOptions& options) {
         return false;
     }
     g.active = options.backend;
-    g_recordDraws = options.backend == Backend::Headless;
     if (!options.recordFile.empty() && IsReal()) {
         g.record = std::fopen(options.recordFile.c_str(), "wb");
         if (!g.record) {
@@ -71,10 +62,6 @@ void Stop() {
     real::TcpCloseAll();
     headless::TcpCloseAll();
     g.active = Backend::None;
-    g.current.clear();
-    g.lastFrame.clear();
-    g.presents = 0;
-    g_recordDraws = false;
 }
 
 Backend Active() { return g.active; }
@@ -90,7 +77,6 @@ const std::string& LastError() { return g.error; }
     } while (0)
 
 std::vector<DisplayMode> DisplayModes() { WF_FORWARD(DisplayModes(), {}); }
-void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes) { headless::SetModes(modes); }
 bool OpenWindow(const std::string& title, int w, int h, int depth, int hz) {
     WF_FORWARD(OpenWindow(title, w, h, depth, hz), false);
 }
@@ -111,14 +97,7 @@ void DrawQuads(const Vertex* v, int quads, TextureId t, int blend) {
 }
 void Clear(int r, int g_, int b) { WF_FORWARD(Clear(r, g_, b), void()); }
 
-void Present(bool vsync) {
-    ++g.presents;
-    if (g_recordDraws) {
-        g.lastFrame.swap(g.current);
-        g.current.clear();
-    }
-    WF_FORWARD(Present(vsync), void());
-}
+void Present(bool vsync) { WF_FORWARD(Present(vsync), void()); }
 
 bool ReadPixels(int x, int y, int w, int h, uint32_t* rgba) { WF_FORWARD(ReadPixels(x, y, w, h, rgba), false); }
 void CopyToTexture(TextureId t, int x, int y, int w, int h) { WF_FORWARD(CopyToTexture(t, x, y, w, h), void()); }
@@ -126,11 +105,6 @@ void WindowPixelSize(int& w, int& h) {
     w = h = 0;
     WF_FORWARD(WindowPixelSize(w, h), void());
 }
-
-void RecordDraw(const DrawRecord& record) { g.current.push_back(record); }
-const std::vector<DrawRecord>& CurrentDraws() { return g.current; }
-const std::vector<DrawRecord>& LastFrameDraws() { return g.lastFrame; }
-int64_t PresentCount() { return g.presents; }
 
 int PollEvents(std::vector<Event>& out) {
     size_t first = out.size();

@@ -1,8 +1,9 @@
 // The only door to the machine: window and OpenGL drawing, input events,
 // joysticks, clock, files, audio output and sockets. Two back ends sit behind
 // these free functions: the real one (SDL2, OpenGL, OpenAL Soft, POSIX) and a
-// headless twin (no window, recorded draws, silent audio, virtual clock,
-// scripted input). Everything above this folder sees only this header.
+// headless twin (no window, silent audio, virtual clock, scripted input,
+// canned TCP). Everything above this folder sees only this header; the hooks
+// only tests call are in platform/testing.h.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,6 @@ struct DisplayMode {
 };
 
 std::vector<DisplayMode> DisplayModes();
-// Headless only: the modes the virtual machine offers (tests set their own list).
-void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes);
 // depth 0 opens a window; anything else asks for full screen.
 bool OpenWindow(const std::string& title, int width, int height, int depth, int hertz);
 void CloseWindow();
@@ -82,37 +81,6 @@ bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
 void CopyToTexture(TextureId texture, int x, int y, int width, int height);
 // Size of the drawable area in window pixels.
 void WindowPixelSize(int& width, int& height);
-
-// ---------------------------------------------------- headless draw record
-
-enum class DrawOp { Clear, Image, Rect, Line, Text, Present };
-
-struct DrawState {
-    int r = 255, g = 255, b = 255;
-    float alpha = 1.0f;
-    int blend = BLEND_ALPHA;
-    float sx = 1.0f, sy = 1.0f;
-    float rotation = 0.0f;
-};
-
-// One drawing call as the render services received it.
-struct DrawRecord {
-    DrawOp op = DrawOp::Clear;
-    const void* image = nullptr;  // TImage* for DrawOp::Image
-    int frame = 0;
-    float x = 0, y = 0, x2 = 0, y2 = 0;  // position; size for Rect; end for Line
-    std::string text;                    // DrawOp::Text
-    const void* font = nullptr;
-    DrawState state;
-};
-
-// True while the headless back end keeps a record of drawing calls.
-extern bool g_recordDraws;
-void RecordDraw(const DrawRecord& record);
-// The calls since the last Present, and those of the last presented frame.
-const std::vector<DrawRecord>& CurrentDraws();
-const std::vector<DrawRecord>& LastFrameDraws();
-int64_t PresentCount();
 
 // -------------------------------------------------------------------- input
 
@@ -254,13 +222,5 @@ bool TcpRead(TcpId connection, std::string& bytes, size_t maxBytes, int timeoutM
 // connection is broken); never waits.
 bool TcpAtEnd(TcpId connection);
 void TcpClose(TcpId connection);
-
-// Headless: one entry per connection made, with every byte written to it.
-struct NetRecord {
-    std::string host;
-    int port = 0;
-    std::string sent;
-};
-const std::vector<NetRecord>& HeadlessNetRecord();
 
 }  // namespace wf::plat

@@ -54,12 +54,12 @@ void SwitchBatch(plat::TextureId texture) {
 
 void DiscardBatch() { g_batch.quads = 0; }
 
-void RecordCall(plat::DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
+void RecordCall(DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
                 const std::string* text) {
-    plat::DrawRecord r;
+    DrawRecord r;
     r.op = op;
-    if (op == plat::DrawOp::Image) r.image = subject;
-    if (op == plat::DrawOp::Text) r.font = subject;
+    if (op == DrawOp::Image) r.image = subject;
+    if (op == DrawOp::Text) r.font = subject;
     r.frame = frame;
     r.x = x;
     r.y = y;
@@ -67,11 +67,12 @@ void RecordCall(plat::DrawOp op, const void* subject, int frame, float x, float 
     r.y2 = y2;
     if (text) r.text = *text;
     r.state = g_drawing.state;
-    plat::RecordDraw(r);
+    RecordDraw(r);
 }
 
 void ResetRenderServices() {
     DiscardBatch();
+    ResetDrawRecord();
     g_batch.texture = 0;
     // The epoch only moves on: textures made before the reset count as old.
     const int epoch = g_drawing.displayEpoch;
@@ -110,6 +111,7 @@ bool DisplayModeExists(int width, int height, int depth, int hertz) {
 
 bool OpenDisplay(int width, int height, int depth, int hertz, int) {
     DiscardBatch();
+    SyncDrawRecord();
     ++g_drawing.displayEpoch;
     // The title given to the platform earlier (SetWindowTitle) names the window.
     if (!plat::OpenWindow("", width, height, depth, hertz)) return false;
@@ -120,6 +122,7 @@ bool OpenDisplay(int width, int height, int depth, int hertz, int) {
 void CloseDisplay() {
     DiscardBatch();
     plat::CloseWindow();
+    SyncDrawRecord();
 }
 
 bool DisplayIsOpen() { return plat::WindowOpen(); }
@@ -136,15 +139,17 @@ float LogicalWidth() { return g_drawing.logicalW; }
 float LogicalHeight() { return g_drawing.logicalH; }
 
 void Cls() {
-    if (plat::g_recordDraws) RecordCall(plat::DrawOp::Clear, nullptr, 0, 0, 0, 0, 0, nullptr);
+    if (g_drawRecord.on) RecordCall(DrawOp::Clear, nullptr, 0, 0, 0, 0, 0, nullptr);
     FlushDrawing();
     plat::Clear(0, 0, 0);
 }
 
 void Flip(int sync) {
     FlushDrawing();
-    if (plat::g_recordDraws) RecordCall(plat::DrawOp::Present, nullptr, sync, 0, 0, 0, 0, nullptr);
+    if (g_drawRecord.on) RecordCall(DrawOp::Present, nullptr, sync, 0, 0, 0, 0, nullptr);
+    EndRecordedFrame();
     plat::Present(sync != 0);
+    SyncDrawRecord();
 }
 
 void HidePointer() { plat::ShowSystemPointer(false); }
@@ -209,8 +214,8 @@ void ResetRenderState() {
 // --------------------------------------------------------------- primitives
 
 void DrawImageFrame(const TImage* image, float x, float y, int frame) {
-    if (plat::g_recordDraws) [[unlikely]]
-        RecordCall(plat::DrawOp::Image, image, frame, x, y, 0, 0, nullptr);
+    if (g_drawRecord.on) [[unlikely]]
+        RecordCall(DrawOp::Image, image, frame, x, y, 0, 0, nullptr);
     if (!image || unsigned(frame) >= image->frames.size()) [[unlikely]]
         return;
     const float lx0 = -image->handle_x, ly0 = -image->handle_y;
@@ -219,14 +224,14 @@ void DrawImageFrame(const TImage* image, float x, float y, int frame) {
 }
 
 void DrawRect(float x, float y, float w, float h) {
-    if (plat::g_recordDraws) [[unlikely]]
-        RecordCall(plat::DrawOp::Rect, nullptr, 0, x, y, w, h, nullptr);
+    if (g_drawRecord.on) [[unlikely]]
+        RecordCall(DrawOp::Rect, nullptr, 0, x, y, w, h, nullptr);
     EmitQuad(0, x, y, 0, 0, w, h, kPlain);
 }
 
 void DrawLine(float x1, float y1, float x2, float y2) {
-    if (plat::g_recordDraws) [[unlikely]]
-        RecordCall(plat::DrawOp::Line, nullptr, 0, x1, y1, x2, y2, nullptr);
+    if (g_drawRecord.on) [[unlikely]]
+        RecordCall(DrawOp::Line, nullptr, 0, x1, y1, x2, y2, nullptr);
     // A one-pixel-wide band through the centres of the end pixels, reaching
     // half a pixel past each, so both end pixels are covered. Scale and
     // rotation do not apply to lines.

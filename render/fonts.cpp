@@ -245,8 +245,8 @@ int Height() {
 }
 
 void DrawString(const std::string& text, float x, float y) {
-    if (plat::g_recordDraws) [[unlikely]]
-        RecordCall(plat::DrawOp::Text, g_drawing.font, 0, x, y, 0, 0, &text);
+    if (g_drawRecord.on) [[unlikely]]
+        RecordCall(DrawOp::Text, g_drawing.font, 0, x, y, 0, 0, &text);
     const TImageFont* font = FontInUse();
     if (!font || !font->atlas) return;
     // The pen moves exactly as MeasureText counts, so drawn and measured widths agree.

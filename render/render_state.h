@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/draw_record.h"
 #include "render/services.h"
 
 namespace wf {
@@ -15,7 +16,7 @@ namespace wf {
 constexpr int kBatchQuads = 4096;
 
 struct DrawingState {
-    plat::DrawState state;             // as the setters left it
+    DrawState state;                   // as the setters left it
     float a = 1, b = 0, c = 0, d = 1;  // scale then clockwise rotation, as a 2x2 matrix
     uint32_t rgba = 0xffffffffu;       // colour and alpha packed for vertices
     const TImageFont* font = nullptr;  // nullptr: the built-in default font
@@ -40,7 +41,7 @@ void SwitchBatch(plat::TextureId texture);
 // Forgets queued sprites without drawing them (the display is going away).
 void DiscardBatch();
 // Hands one drawing call, with the current state, to the headless record.
-void RecordCall(plat::DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
+void RecordCall(DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
                 const std::string* text);
 // The font drawing and measuring use: the selected one or the built-in default
 // (whose atlas is remade for each display).

@@ -1,14 +1,23 @@
-// The silent audio back end: used by headless runs and whenever no audio
+// The headless audio back end: used by headless runs and whenever no audio
 // device opens. Nothing is heard, but channels keep their state, and a
 // playing channel ends once its sound's length, at its rate, has passed on
-// the platform clock (virtual in headless runs). audio.cpp records the calls.
+// the platform clock (virtual in headless runs). It keeps the record of the
+// calls audio.cpp reports, for tests to compare.
 #include "platform/audio_state.h"
 
-namespace wf::plat::silent {
+namespace wf::plat::headless {
 
 const char* const kDriver = "Silent";
 
 namespace {
+
+// Lives as long as the audio state; ResetAudio() empties it.
+struct AudioRecord {
+    bool on = true;  // benchmarks switch it off so the record does not grow
+    std::vector<AudioCall> calls;
+};
+
+AudioRecord g_record;
 
 const SoundRec* SoundOf(const ChannelRec& channel) {
     if (channel.sound <= 0 || size_t(channel.sound) > g_audio.sounds.size()) return nullptr;
@@ -34,6 +43,11 @@ void Advance(ChannelRec& channel) {
 }
 
 }  // namespace
+
+void RecordAudioCall(const AudioCall& call) {
+    if (g_record.on) g_record.calls.push_back(call);
+}
+void ResetAudioRecord() { g_record = AudioRecord{}; }
 
 std::vector<std::string> Drivers() { return {kDriver}; }
 
@@ -65,4 +79,13 @@ bool Playing(ChannelRec& channel) {
 
 void Stop(ChannelRec& channel) { channel.phase = ChannelPhase::Idle; }
 
-}  // namespace wf::plat::silent
+}  // namespace wf::plat::headless
+
+namespace wf::plat {
+
+// Declared for tests in platform/testing.h.
+const std::vector<AudioCall>& AudioCalls() { return headless::g_record.calls; }
+void ClearAudioCalls() { headless::g_record.calls.clear(); }
+void SetAudioRecording(bool on) { headless::g_record.on = on; }
+
+}  // namespace wf::plat

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/backends.h"
+#include "platform/headless/records.h"
 #include "platform/tcp_backends.h"
 
 namespace wf::plat {
@@ -304,6 +305,7 @@ void TcpCloseAll() { g.open.clear(); }
 
 }  // namespace headless
 
+// Declared for tests in platform/testing.h.
 const std::vector<NetRecord>& HeadlessNetRecord() { return headless::g.record; }
 
 }  // namespace wf::plat

@@ -1,4 +1,4 @@
-// The silent twin of the real back end: no window, a virtual clock that only
+// The headless twin of the real back end: no window, a virtual clock that only
 // moves when it is read, slept on or polled, and input replayed from a script.
 // It lets a test run the whole program in a fraction of a second.
 #include <algorithm>
@@ -40,8 +40,6 @@ std::vector<DisplayMode> DefaultModes() {
 }
 
 }  // namespace
-
-void SetModes(const std::vector<DisplayMode>& modes) { g.modes = modes; }
 
 bool Start(const StartOptions& options, std::string& error) {
     g = HeadlessState{};
@@ -144,3 +142,10 @@ void SleepMs(int ms) {
 }
 
 }  // namespace wf::plat::headless
+
+namespace wf::plat {
+
+// Declared for tests in platform/testing.h.
+void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes) { headless::g.modes = modes; }
+
+}  // namespace wf::plat

@@ -174,7 +174,7 @@ TEST_F(DisplayTest, ReopeningFromTheOptionsPanelReloadsWithoutTheSplash) {
     const int heightAt800 = Height();  // 24 x 1.2 = 28 px
     ASSERT_NE(ChannelTable[JingleSlot], 0);
     const plat::ChannelId jingleChannel = ChannelTable[JingleSlot];
-    int64_t presentsAfterFirst = plat::PresentCount();
+    int64_t presentsAfterFirst = PresentCount();
     EXPECT_FALSE(Logged("\tChanged Graphics Mode ingame."));
 
     Settings[SET_WIDTH] = 1024;
@@ -185,7 +185,7 @@ TEST_F(DisplayTest, ReopeningFromTheOptionsPanelReloadsWithoutTheSplash) {
     // The second opening presents only the engine test's frames: no splash,
     // and the jingle is not cued again.
     int64_t engineFrames = 30 + 8 * 40;
-    EXPECT_EQ(plat::PresentCount() - presentsAfterFirst, engineFrames);
+    EXPECT_EQ(PresentCount() - presentsAfterFirst, engineFrames);
     EXPECT_EQ(ChannelTable[JingleSlot], jingleChannel);
     // Every font was rebuilt with the wider display's factor of 1 (24 px).
     ASSERT_NE(FixedFonts[1], nullptr);
@@ -218,9 +218,9 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-size_t QuadsOfSize(const std::vector<plat::DrawRecord>& draws, float w, float h) {
+size_t QuadsOfSize(const std::vector<DrawRecord>& draws, float w, float h) {
     size_t n = 0;
-    for (const plat::DrawRecord& r : test::Recorded(plat::DrawOp::Rect, draws)) n += r.x2 == w && r.y2 == h;
+    for (const DrawRecord& r : test::Recorded(DrawOp::Rect, draws)) n += r.x2 == w && r.y2 == h;
     return n;
 }
 
@@ -243,9 +243,9 @@ TEST_F(DisplayTest, MissingSharedAssetsAreLoggedOnceAndStoodInFor) {
     EngineTestFpsProbe = HoldsOnly500;
     RunEngineTest(60, 2);
     // The last frame measured 1000 sprites: 1001 drawn, each a 16 x 16 quad at scale 2.
-    const std::vector<plat::DrawRecord> last = plat::LastFrameDraws();
+    const std::vector<DrawRecord> last = LastFrameDraws();
     EXPECT_EQ(QuadsOfSize(last, 16, 16), 1001u);
-    for (const plat::DrawRecord& r : test::Recorded(plat::DrawOp::Rect, last)) {
+    for (const DrawRecord& r : test::Recorded(DrawOp::Rect, last)) {
         if (r.x2 == 16) {
             ASSERT_EQ(r.state.sx, 2.0f);
         }
@@ -253,9 +253,9 @@ TEST_F(DisplayTest, MissingSharedAssetsAreLoggedOnceAndStoodInFor) {
 
     Settings[SET_SLOW_SYSTEM] = 0;  // the weak result above switched it on: every frame shown
     EndFrame(1);
-    EXPECT_EQ(QuadsOfSize(plat::LastFrameDraws(), 8, 8), 1u);
+    EXPECT_EQ(QuadsOfSize(LastFrameDraws(), 8, 8), 1u);
     EndFrame(0);
-    EXPECT_EQ(QuadsOfSize(plat::LastFrameDraws(), 8, 8), 0u);
+    EXPECT_EQ(QuadsOfSize(LastFrameDraws(), 8, 8), 0u);
 }
 
 // Damaged files are named too, once each, the jingle by the sound loader.
@@ -353,5 +353,5 @@ TEST_F(DisplayTest, EngineTestLogsItsResultsInOrder) {
     EXPECT_EQ(Log(), expected);
     // 5000 held, 5500 did not: 30 intro frames and 11 levels of 8 frames.
     EXPECT_EQ(BestCount, 5000);
-    EXPECT_EQ(plat::PresentCount(), 30 + 11 * 8);
+    EXPECT_EQ(PresentCount(), 30 + 11 * 8);
 }

@@ -28,7 +28,7 @@ protected:
     }
 
     // Draw records of the last presented frame with the given operation.
-    static std::vector<plat::DrawRecord> Drawn(plat::DrawOp op) { return test::Recorded(op, plat::LastFrameDraws()); }
+    static std::vector<DrawRecord> Drawn(DrawOp op) { return test::Recorded(op, LastFrameDraws()); }
 };
 
 }  // namespace
@@ -42,7 +42,7 @@ TEST_F(EndFrameTest, PacesToSixtyFramesASecond) {
     // The integer smoothing reads a little under the true rate.
     EXPECT_GE(SmoothedFps, 55);
     EXPECT_LE(SmoothedFps, 62);
-    EXPECT_EQ(plat::PresentCount(), 300);
+    EXPECT_EQ(PresentCount(), 300);
 }
 
 TEST_F(EndFrameTest, ALateFrameDoesNotMakeTheNextOnesRush) {
@@ -82,7 +82,7 @@ TEST(SmoothFps, NeverDividesByZero) {
 TEST_F(EndFrameTest, SlowSystemPresentsEverySecondFrame) {
     Settings[SET_SLOW_SYSTEM] = 1;
     for (int i = 0; i < 10; ++i) EndFrame(0);
-    EXPECT_EQ(plat::PresentCount(), 5);
+    EXPECT_EQ(PresentCount(), 5);
     EXPECT_EQ(g_frameStats.frames, 9);  // timing still counts every frame
 }
 
@@ -90,8 +90,8 @@ TEST_F(EndFrameTest, NoticesAreHighlightedThenPlainThenGone) {
     ShowNotice("first", 0);
     ShowNotice("second", 1);
     EndFrame(0);
-    auto rects = Drawn(plat::DrawOp::Rect);
-    auto texts = Drawn(plat::DrawOp::Text);
+    auto rects = Drawn(DrawOp::Rect);
+    auto texts = Drawn(DrawOp::Text);
     ASSERT_EQ(rects.size(), 2u);
     ASSERT_EQ(texts.size(), 2u);
     // The oldest sits at the bottom, the next 14 pixels above it.
@@ -107,16 +107,16 @@ TEST_F(EndFrameTest, NoticesAreHighlightedThenPlainThenGone) {
     EXPECT_FLOAT_EQ(texts[0].state.alpha, 1.0f);
 
     for (int frame = 2; frame <= 59; ++frame) EndFrame(0);
-    EXPECT_EQ(Drawn(plat::DrawOp::Rect)[0].state.g, 255);  // 59th frame still highlighted
+    EXPECT_EQ(Drawn(DrawOp::Rect)[0].state.g, 255);  // 59th frame still highlighted
     EndFrame(0);
-    auto plain = Drawn(plat::DrawOp::Rect);
+    auto plain = Drawn(DrawOp::Rect);
     EXPECT_EQ(plain[0].state.r, 0);  // 60th: black box, white text
-    EXPECT_EQ(Drawn(plat::DrawOp::Text)[0].state.r, 255);
+    EXPECT_EQ(Drawn(DrawOp::Text)[0].state.r, 255);
 
     for (int frame = 61; frame <= 179; ++frame) EndFrame(0);
     EXPECT_EQ(NoticeList.size(), 2u);
     EndFrame(0);  // the 180th frame draws them once more and removes them
-    EXPECT_EQ(Drawn(plat::DrawOp::Text).size(), 2u);
+    EXPECT_EQ(Drawn(DrawOp::Text).size(), 2u);
     EXPECT_TRUE(NoticeList.empty());
 }
 
@@ -137,9 +137,9 @@ TEST_F(EndFrameTest, PointerIsDrawnAtTheLivePositionWhenAskedOrWithOptionsOpen) 
     IconStrip = LoadImageStripFromMemory(test::EncodePng(128, 128, sheet), 16, 16, 0, 64, IMG_MASKED);
     ASSERT_NE(IconStrip, nullptr);
     auto pointers = [] {
-        std::vector<plat::DrawRecord> out;
-        for (const auto& r : plat::LastFrameDraws())
-            if (r.op == plat::DrawOp::Image && r.frame == 63) out.push_back(r);
+        std::vector<DrawRecord> out;
+        for (const auto& r : LastFrameDraws())
+            if (r.op == DrawOp::Image && r.frame == 63) out.push_back(r);
         return out;
     };
     EndFrame(0);

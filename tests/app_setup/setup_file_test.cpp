@@ -15,7 +15,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "app/setup.h"
-#include "platform/audio_state.h"
+#include "platform/testing.h"
 #include "platform/platform.h"
 #include "render/controls.h"
 

@@ -1,4 +1,4 @@
-// Comparing the silent back end's record of audio calls with what a test
+// Comparing the headless back end's record of audio calls with what a test
 // expects, call by call.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/audio_state.h"
+#include "platform/testing.h"
 
 namespace wf::test {
 

@@ -12,6 +12,7 @@
 #include "tests/audio/audio_calls.h"
 #include "app/log.h"
 #include "platform/audio_state.h"
+#include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
 
 namespace wf::plat {

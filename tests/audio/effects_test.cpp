@@ -1,4 +1,4 @@
-// Numbered effects on the rotating channel pool, against the silent back end:
+// Numbered effects on the rotating channel pool, against the headless back end:
 // slot order and the wrap, cutting only what still plays, clamping, the
 // volume formula, refusals, effect loading, the jingle and the music channel.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "app/log.h"
 #include "audio/effects.h"
 #include "platform/audio_state.h"
+#include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
 
 namespace wf {

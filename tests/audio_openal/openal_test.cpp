@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/log.h"
-#include "platform/audio_state.h"
+#include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
 
 namespace wf::plat {
@@ -139,7 +139,7 @@ TEST_F(OpenAL, FinishedChannelsGiveTheirSourcesBack) {
 }
 
 // With no output OpenAL can open, sounds still load and channels still keep
-// time, on the silent back end; the log says so once. Runs in a fresh child
+// time, on the headless back end; the log says so once. Runs in a fresh child
 // (the body is run again there, so the scratch folder is the child's own).
 TEST(OpenALFallback, NoDeviceRunsSilentWithOneLogLine) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "platform/testing.h"
 
 using namespace wf;
 namespace fs = std::filesystem;

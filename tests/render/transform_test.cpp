@@ -188,10 +188,10 @@ TEST(HeadlessRecord, EveryDrawingCallIsRecordedWithTheStateItHad) {
     DrawString("Hi", 11, 12);
     Flip(0);
 
-    const std::vector<plat::DrawRecord>& d = plat::LastFrameDraws();
+    const std::vector<DrawRecord>& d = LastFrameDraws();
     ASSERT_EQ(d.size(), 7u);
-    EXPECT_EQ(d[0].op, plat::DrawOp::Clear);
-    EXPECT_EQ(d[1].op, plat::DrawOp::Image);
+    EXPECT_EQ(d[0].op, DrawOp::Clear);
+    EXPECT_EQ(d[1].op, DrawOp::Image);
     EXPECT_EQ(d[1].image, &image);
     EXPECT_EQ(d[1].x, 1.0f);
     EXPECT_EQ(d[1].y, 2.0f);
@@ -202,17 +202,17 @@ TEST(HeadlessRecord, EveryDrawingCallIsRecordedWithTheStateItHad) {
     EXPECT_EQ(d[1].state.rotation, 45.0f);
     EXPECT_EQ(d[2].image, nullptr);
     EXPECT_EQ(d[2].frame, 2);
-    EXPECT_EQ(d[3].op, plat::DrawOp::Rect);
+    EXPECT_EQ(d[3].op, DrawOp::Rect);
     EXPECT_EQ(d[3].x2, 7.0f);
     EXPECT_EQ(d[3].y2, 8.0f);
     EXPECT_EQ(d[3].state.blend, BLEND_ALPHA);
-    EXPECT_EQ(d[4].op, plat::DrawOp::Line);
+    EXPECT_EQ(d[4].op, DrawOp::Line);
     EXPECT_EQ(d[4].y2, 9.0f);
-    EXPECT_EQ(d[5].op, plat::DrawOp::Text);
+    EXPECT_EQ(d[5].op, DrawOp::Text);
     EXPECT_EQ(d[5].text, "Hi");
     EXPECT_EQ(d[5].font, nullptr);
-    EXPECT_EQ(d[6].op, plat::DrawOp::Present);
-    EXPECT_TRUE(plat::CurrentDraws().empty());
+    EXPECT_EQ(d[6].op, DrawOp::Present);
+    EXPECT_TRUE(CurrentDraws().empty());
     CloseDisplay();
     ResetRenderServices();
     plat::Stop();

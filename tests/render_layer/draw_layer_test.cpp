@@ -99,7 +99,7 @@ TEST_F(DrawLayer, SpritePositionIsTheTopLeftOfTheScaledImage) {
     DrawSprite(&strip_, 0, 0, 7, COUNT_IMAGES);
     SetZoom(1, 3);
     DrawSprite(&strip_, 100, 50, 0, COUNT_IMAGES);
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 2u);
     // At scale 2 the 16x16 sprite covers (0,0)-(32,32): its centre is (16,16).
     EXPECT_EQ(images[0].image, &strip_);
@@ -119,16 +119,16 @@ TEST_F(DrawLayer, BudgetDropsSpritesPastTheLimitUntilTheNextFrame) {
     DrawCounters[0] = 5;
     DrawCounters[11] = 6;
     for (int i = 0; i < 4; ++i) DrawSprite(&strip_, i * 20, 0, 0, COUNT_IMAGES);
-    auto images = Recorded(plat::DrawOp::Image);
+    auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_FLOAT_EQ(images[2].x, 48);  // the third one; the fourth was dropped
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 3);
 
     BeginFrame(0);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
-    EXPECT_TRUE(Recorded(plat::DrawOp::Clear).empty());
+    EXPECT_TRUE(Recorded(DrawOp::Clear).empty());
     for (int i = 0; i < 4; ++i) DrawSprite(&strip_, 0, 100, 0, COUNT_IMAGES);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 6u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 6u);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 3);
     // Only counters 1 to 10 restart.
     EXPECT_EQ(DrawCounters[0], 5);
@@ -136,7 +136,7 @@ TEST_F(DrawLayer, BudgetDropsSpritesPastTheLimitUntilTheNextFrame) {
 
     DrawCounters[10] = 9;
     BeginFrame(1);
-    EXPECT_EQ(Recorded(plat::DrawOp::Clear).size(), 1u);
+    EXPECT_EQ(Recorded(DrawOp::Clear).size(), 1u);
     EXPECT_EQ(DrawCounters[10], 0);
 }
 
@@ -146,13 +146,13 @@ TEST_F(DrawLayer, CountersOtherThanImagesHaveTheirOwnBudgets) {
     DrawLimits[COUNT_PARTICLES] = 1;
     DrawSprite(&strip_, 0, 0, 0, COUNT_PARTICLES);
     DrawSprite(&strip_, 0, 0, 0, COUNT_PARTICLES);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 1u);
     EXPECT_EQ(DrawCounters[COUNT_PARTICLES], 1);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
     // A counter outside the table draws and counts nothing.
     DrawSprite(&strip_, 0, 0, 0, 20);
     DrawSprite(&strip_, 0, 0, 0, -1);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 1u);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
 }
 
@@ -163,12 +163,12 @@ TEST_F(DrawLayer, MissingImagesStillCountAgainstTheBudget) {
     DrawLimits[COUNT_GLOW] = 1;
     DrawSprite(nullptr, 0, 0, 0, COUNT_IMAGES);
     DrawGlowSprite(nullptr, 0, 0, 0, &glow_, 1, 1);
-    EXPECT_TRUE(Recorded(plat::DrawOp::Image).empty());
+    EXPECT_TRUE(Recorded(DrawOp::Image).empty());
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 2);
     EXPECT_EQ(DrawCounters[COUNT_GLOW], 1);
     DrawGlowSprite(&strip_, 0, 0, 0, &glow_, 1, 1);  // the last body; the glow budget is spent
     DrawSprite(&strip_, 0, 0, 0, COUNT_IMAGES);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 1u);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 3);
     EXPECT_EQ(DrawCounters[COUNT_GLOW], 1);
 }
@@ -179,10 +179,10 @@ TEST_F(DrawLayer, GlowCopyIsAdditiveEnlargedAndCountedApart) {
     SetDrawMode(DRAWMODE_SOLID);
     DrawGlowSprite(&strip_, 10, 20, 5, &glow_, 1.5f, 0.5f);
 
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 2u);
-    const plat::DrawRecord& body = images[0];
-    const plat::DrawRecord& glow = images[1];
+    const DrawRecord& body = images[0];
+    const DrawRecord& glow = images[1];
     EXPECT_EQ(body.image, &strip_);
     EXPECT_FLOAT_EQ(body.x, 26);
     EXPECT_FLOAT_EQ(body.y, 28);
@@ -215,7 +215,7 @@ TEST_F(DrawLayer, GlowWithoutGlowImageUsesTheBodyAndZeroAlphaStillCounts) {
     DrawGlowSprite(&strip_, 0, 0, 3, nullptr, 1.1f, 0.0f);
     DrawGlowSprite(&strip_, 0, 0, 3, &glow_, 1.1f, 1.0f);
     DrawGlowSprite(&strip_, 0, 0, 3, &glow_, 1.1f, 1.0f);  // glow budget spent: body only
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 5u);
     EXPECT_EQ(images[1].image, &strip_);
     EXPECT_EQ(images[1].state.alpha, 0.0f);
@@ -242,7 +242,7 @@ TEST_F(DrawLayer, SkippedFrameDrawsAndCountsNothingAndTheNextFrameDraws) {
     SetAlpha(0.6f);
     DrawSprite(&strip_, 0, 0, 0, COUNT_IMAGES);
     DrawGlowSprite(&strip_, 0, 0, 0, &glow_, 2, 1);
-    EXPECT_TRUE(Recorded(plat::DrawOp::Image).empty());
+    EXPECT_TRUE(Recorded(DrawOp::Image).empty());
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 0);
     EXPECT_EQ(DrawCounters[COUNT_GLOW], 0);
     float sx, sy;
@@ -253,7 +253,7 @@ TEST_F(DrawLayer, SkippedFrameDrawsAndCountsNothingAndTheNextFrameDraws) {
     FrameParity = 0;
     DrawSprite(&strip_, 0, 0, 0, COUNT_IMAGES);
     DrawGlowSprite(&strip_, 0, 0, 0, &glow_, 2, 1);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 3u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 3u);
     EXPECT_EQ(DrawCounters[COUNT_IMAGES], 2);
     EXPECT_EQ(DrawCounters[COUNT_GLOW], 1);
 }
@@ -261,7 +261,7 @@ TEST_F(DrawLayer, SkippedFrameDrawsAndCountsNothingAndTheNextFrameDraws) {
 TEST_F(DrawLayer, BackdropDrawsRotatedBandsGettingBrighterAndGlidesToItsTarget) {
     SetZoom(4);
     DrawBackdrop();
-    const auto bands = Recorded(plat::DrawOp::Rect);
+    const auto bands = Recorded(DrawOp::Rect);
     ASSERT_EQ(bands.size(), 97u);  // y = 0, 10, ... 960
     EXPECT_FLOAT_EQ(bands[0].x, -100);
     EXPECT_FLOAT_EQ(bands[0].y, 0);

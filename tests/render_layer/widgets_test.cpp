@@ -24,7 +24,7 @@ using test::Recorded;
 
 std::vector<std::string> Texts() {
     std::vector<std::string> out;
-    for (const plat::DrawRecord& r : Recorded(plat::DrawOp::Text)) out.push_back(r.text);
+    for (const DrawRecord& r : Recorded(DrawOp::Text)) out.push_back(r.text);
     return out;
 }
 
@@ -118,7 +118,7 @@ TEST_F(Widgets, AlignedTextMovesByItsMeasure) {
     for (const Case& c : cases) {
         Flip(0);
         DrawTextAligned(200, 100, text, c.horizontal, c.vertical);
-        const auto texts = Recorded(plat::DrawOp::Text);
+        const auto texts = Recorded(DrawOp::Text);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, text);
         EXPECT_FLOAT_EQ(texts[0].x, c.x) << c.horizontal << "," << c.vertical;
@@ -133,7 +133,7 @@ TEST_F(Widgets, SliderFollowsTheHeldPointerInsideItsBox) {
     Frame(101);
     value = OptionSlider(value, 100, 200, "Master Volume");
     EXPECT_EQ(value, 50);  // hovered but not held
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[0].frame, 21);
     EXPECT_FLOAT_EQ(images[0].x, 98 + 16 * 3.1f / 2);
@@ -146,7 +146,7 @@ TEST_F(Widgets, SliderFollowsTheHeldPointerInsideItsBox) {
     EXPECT_FLOAT_EQ(images[2].x, 100 + 41 + 8);  // knob at x + value - 9
     EXPECT_EQ(images[2].state.r, 255);
     EXPECT_EQ(images[2].state.g, 80);
-    const auto label = Recorded(plat::DrawOp::Text);
+    const auto label = Recorded(DrawOp::Text);
     ASSERT_EQ(label.size(), 1u);
     EXPECT_EQ(label[0].text, "Master Volume : 50");
     EXPECT_FLOAT_EQ(label[0].x, 100);
@@ -219,7 +219,7 @@ TEST_F(Widgets, SelectorDrawsItsLabelAndIconWhereItSits) {
     EXPECT_EQ(Settings[SET_GFX_ENGINE], 1);  // a click elsewhere changes nothing
 
     SelectFixedFont(2);
-    const auto texts = Recorded(plat::DrawOp::Text);
+    const auto texts = Recorded(DrawOp::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "DirectX 9");
     EXPECT_EQ(texts[1].text, "Alternative");
@@ -227,7 +227,7 @@ TEST_F(Widgets, SelectorDrawsItsLabelAndIconWhereItSits) {
     EXPECT_FLOAT_EQ(texts[0].y, 30 + 20 + 8 - Height() / 2);
     EXPECT_FLOAT_EQ(texts[1].y, 30 + 20 + 24 - Height() / 2);
     EXPECT_EQ(texts[0].state.sx, 1.0f);
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 1u);  // the plain icon, no glow
     EXPECT_EQ(images[0].image, &sharp_);
     EXPECT_EQ(images[0].frame, 19);
@@ -244,7 +244,7 @@ TEST_F(Widgets, SelectorHoverReachesPastTheLabelWidthWhereThePlainIconStays) {
     MouseX = 20 + w + 10;  // beyond the label's width, inside its 38 pixel margin
     MouseY = 40;
     EXPECT_EQ(OptionSelector(SET_FULLSCREEN, 20, 30, 13, "Windowed", "Fullscreen"), 1);
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 3u);  // the plain icon, then body and glow
     EXPECT_EQ(images[0].image, &sharp_);
     EXPECT_EQ(images[0].state.blend, BLEND_ALPHA);
@@ -253,7 +253,7 @@ TEST_F(Widgets, SelectorHoverReachesPastTheLabelWidthWhereThePlainIconStays) {
     Flip(0);
     MouseX = 20 + w + 38;  // on the border
     EXPECT_EQ(OptionSelector(SET_FULLSCREEN, 20, 30, 13, "Windowed", "Fullscreen"), 0);
-    EXPECT_EQ(Recorded(plat::DrawOp::Image).size(), 1u);
+    EXPECT_EQ(Recorded(DrawOp::Image).size(), 1u);
 }
 
 TEST_F(Widgets, SelectorGlowsWhileHoveredAndAudioStandsForTheDriverList) {
@@ -266,7 +266,7 @@ TEST_F(Widgets, SelectorGlowsWhileHoveredAndAudioStandsForTheDriverList) {
     EXPECT_EQ(OptionSelector(SET_AUDIO_DRIVER, 20, 20, 24, "AUDIO"), 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Audio Driver", "OpenAL"}));
     EXPECT_EQ(Settings[SET_AUDIO_DRIVER], 0);
-    const auto images = Recorded(plat::DrawOp::Image);
+    const auto images = Recorded(DrawOp::Image);
     ASSERT_EQ(images.size(), 2u);  // body and glow, no plain icon
     EXPECT_EQ(images[0].image, &sharp_);
     EXPECT_EQ(images[0].frame, 25);
@@ -300,14 +300,14 @@ TEST_F(Widgets, BindingButtonBindsTheHeldKeyAndBackspaceClears) {
         Frame(s.ms);
         KeyBindButton(0, 100, 100);
         EXPECT_EQ(Controls[0], s.bound) << "at " << s.ms;
-        const auto images = Recorded(plat::DrawOp::Image);
+        const auto images = Recorded(DrawOp::Image);
         ASSERT_EQ(images.size(), 2u) << "at " << s.ms;
         EXPECT_EQ(images[0].frame, 3);
         EXPECT_FLOAT_EQ(images[0].x, 124);
         EXPECT_EQ(images[0].state.sx, 3.0f);
         EXPECT_FLOAT_EQ(images[1].state.alpha, s.glowAlpha);
         if (s.label) {
-            const auto texts = Recorded(plat::DrawOp::Text);
+            const auto texts = Recorded(DrawOp::Text);
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_EQ(texts[0].text, s.label) << "at " << s.ms;
             EXPECT_EQ(std::make_pair(texts[0].x, texts[0].y), Centred(124, 124, s.label));
@@ -323,7 +323,7 @@ TEST_F(Widgets, BindingButtonListensOnlyOnAnOpenPanelUnderThePointer) {
     KeyBindButton(0, 100, 100);
     EXPECT_EQ(Controls[0], 38);
     // Not hovered and its own key (Up) is not held: unlit.
-    EXPECT_FLOAT_EQ(Recorded(plat::DrawOp::Image)[1].state.alpha, 0.0f);
+    EXPECT_FLOAT_EQ(Recorded(DrawOp::Image)[1].state.alpha, 0.0f);
 
     OptionsOffset = 0;
     Frame(1001);
@@ -334,7 +334,7 @@ TEST_F(Widgets, BindingButtonListensOnlyOnAnOpenPanelUnderThePointer) {
     Controls[0] = 65;
     Frame(1002);
     KeyBindButton(0, 100, 100);
-    EXPECT_FLOAT_EQ(Recorded(plat::DrawOp::Image)[1].state.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(Recorded(DrawOp::Image)[1].state.alpha, 1.0f);
 }
 
 TEST_F(Widgets, BindingButtonIconFollowsTheKindOfBinding) {
@@ -354,8 +354,8 @@ TEST_F(Widgets, BindingButtonIconFollowsTheKindOfBinding) {
         Controls[7] = c.code;
         Flip(0);
         KeyBindButton(7, 100, 100);
-        const auto images = Recorded(plat::DrawOp::Image);
-        const auto texts = Recorded(plat::DrawOp::Text);
+        const auto images = Recorded(DrawOp::Image);
+        const auto texts = Recorded(DrawOp::Text);
         if (c.frame < 0) {
             EXPECT_TRUE(images.empty()) << c.code;
             EXPECT_TRUE(texts.empty()) << c.code;

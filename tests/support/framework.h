@@ -20,9 +20,10 @@
 #include "app/paths.h"
 #include "app/setup.h"
 #include "audio/effects.h"
-#include "platform/audio_state.h"
+#include "platform/testing.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"
+#include "render/draw_record.h"
 #include "render/services.h"
 #include "render/widgets.h"
 
@@ -95,10 +96,10 @@ private:
 
 // The recorded drawing calls of one kind, by default those since the last
 // Present.
-inline std::vector<plat::DrawRecord> Recorded(plat::DrawOp op,
-                                              const std::vector<plat::DrawRecord>& from = plat::CurrentDraws()) {
-    std::vector<plat::DrawRecord> out;
-    for (const plat::DrawRecord& r : from)
+inline std::vector<DrawRecord> Recorded(DrawOp op,
+                                              const std::vector<DrawRecord>& from = CurrentDraws()) {
+    std::vector<DrawRecord> out;
+    for (const DrawRecord& r : from)
         if (r.op == op) out.push_back(r);
     return out;
 }
