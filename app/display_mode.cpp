@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "render/services.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/globals.h"
 #include "render/keys.h"
 #include "app/screens.h"

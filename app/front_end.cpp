@@ -1,6 +1,6 @@
 // The title screen, for now: backdrop, title and start prompt. Escape leaves
 // for the exit screen, unless it is still held from a game that just ended.
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/frame.h"
 #include "app/globals.h"
 #include "render/keys.h"

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/display_size.h"
+#include "core/frame_counters.h"
+#include "core/settings.h"
+#include "core/text.h"
+
 namespace wf {
 
 // ---- build constants
@@ -17,37 +22,7 @@ constexpr const char* GameTitle2 = "Zandrop";
 constexpr int TargetFps = 60;
 std::string WindowTitle();     // "#262 : Quillan's Zandrop"
 std::string GameFolderName();  // "262/"
-// The last three digits of "000" followed by n: 7 gives "007", 262 "262".
-std::string ThreeDigits(int n);
-
-// ---- settings table
-enum SettingSlot : int {
-    SET_FULLSCREEN = 1,
-    SET_WIDESCREEN = 2,
-    SET_GFX_ENGINE = 3,
-    SET_RES_INDEX = 4,
-    SET_WIDTH = 5,
-    SET_HEIGHT = 6,
-    SET_SLOW_SYSTEM = 7,
-    SET_MASTER = 11,
-    SET_SOUND = 12,
-    SET_MUSIC = 13,
-    SET_AUDIO_DRIVER = 14,
-};
-constexpr int SettingsSize = 100;
-extern int32_t Settings[SettingsSize];
-void SetDefaultSettings();
-
-// ---- draw budgets
-enum CounterSlot : int { COUNT_IMAGES = 1, COUNT_GLOW = 2, COUNT_PARTICLES = 3 };
-constexpr int CounterCount = 20;
-extern int DrawCounters[CounterCount];
-extern int DrawLimits[CounterCount];
-
 // ---- display and game-wide state
-extern std::vector<std::string> AudioDriverNames;
-extern int DisplayWidth, DisplayHeight;
-extern int VirtualWidth, VirtualHeight;
 extern int GraphicsOpen;
 extern int Difficulty;
 extern int GameState;
@@ -55,13 +30,6 @@ extern int GameStartTime;
 extern int StartMode;
 extern int OptionsVisible;
 extern int OverlayVisible;
-extern int FrameParity;
-extern int LastFrameTime;
-extern int FrameTime;
-extern int SmoothedFps;
-extern int MouseX, MouseY;
-extern int PrevMouseX, PrevMouseY;
-extern int MouseHitLeft, MouseHitRight;
 
 // ---- notices
 struct Notice {

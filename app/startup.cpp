@@ -5,7 +5,7 @@
 #include "app/display_mode.h"
 #include "app/frame.h"
 #include "app/globals.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "app/screens.h"
 #include "app/setup.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/log.h"
 #include "platform/audio_state.h"
 #include "platform/backends.h"
 #include "platform/script.h"
@@ -35,6 +36,7 @@ bool g_recordDraws = false;
 
 bool Start(const StartOptions& options) {
     Stop();
+    DebugClock = &ClockMs;  // timing lines follow the same clock as the frames
     g.error.clear();
     bool ok = false;
     if (options.backend == Backend::Real) ok = real::Start(options, g.error);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "app/setup.h"
 #include "platform/audio_state.h"

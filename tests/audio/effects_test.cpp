@@ -11,7 +11,7 @@
 
 #include "tests/audio/audio_calls.h"
 #include "app/globals.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "audio/effects.h"
 #include "platform/audio_state.h"
 #include "tests/audio/wav_bytes.h"

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/audio_state.h"
 #include "tests/audio/wav_bytes.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/framework.h"
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "render/controls.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
 #include "app/globals.h"

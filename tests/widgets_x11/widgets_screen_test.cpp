@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/globals.h"
 #include "platform/platform.h"
 #include "render/controls.h"
