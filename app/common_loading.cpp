@@ -5,8 +5,9 @@
 
 #include "render/common_assets.h"
 #include "app/display_mode.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "core/log.h"
+#include "scores/stored_scores.h"
 #include "app/loading.h"
 #include "app/paths.h"
 #include "audio/effects.h"

@@ -6,7 +6,7 @@
 #include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "render/keys.h"
 #include "core/log.h"
 #include "app/screens.h"

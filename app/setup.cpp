@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "app/state.h"
 #include "core/log.h"
 #include "app/paths.h"
 #include "core/text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/state.h"
 #include "app/setup.h"
 #include "render/controls.h"
 
@@ -17,7 +17,7 @@ namespace {
 class SetupText : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppGlobals();
+        ResetAll();
         SetDefaultControls();
         ResetSetupState();
     }
@@ -314,7 +314,7 @@ TEST_F(SetupText, WrittenFileReadsBackToTheSameSettingsAndControls) {
     std::copy(std::begin(Controls), std::end(Controls), controls);
     const std::string text = SetupFileText();
 
-    ResetAppGlobals();
+    ResetAll();
     AudioDriverNames = {"FreeAudio", "DirectSound", "OpenAL"};
     std::fill(std::begin(Controls), std::end(Controls), 0);
     ApplySetupText(text);

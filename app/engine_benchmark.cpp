@@ -7,7 +7,7 @@
 #include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "app/loading.h"
 #include "core/log.h"
 #include "render/draw_layer.h"
