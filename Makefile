@@ -1,6 +1,9 @@
 # Newcomer's entry points: `make run` and `make test` install what is missing,
 # configure, build build/dist/ and then play or test.
 BUILD    ?= build
+# `make run` has a folder of its own, configured without tests and
+# benchmarks, so a first run compiles only the game and its assets.
+RUN_BUILD ?= build-run
 JOBS     ?= $(shell nproc)
 PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -24,8 +27,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd $(BUILD)/dist && ./zandrop
+run: deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWF_BUILD_TESTS=OFF -DWF_BUILD_BENCH=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	cd $(RUN_BUILD)/dist && ./zandrop
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,4 +40,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD)

@@ -3,10 +3,11 @@
 // the badge strip and the numbered sound effects.
 #include <string>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/display_mode.h"
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/state.h"
+#include "core/log.h"
+#include "scores/stored_scores.h"
 #include "app/loading.h"
 #include "app/paths.h"
 #include "audio/effects.h"

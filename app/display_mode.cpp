@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/state.h"
+#include "audio/music.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "render/services.h"
 
@@ -132,7 +133,7 @@ bool ApplyDisplayMode() {
     LoadCommonObjects();
     RunEngineTest(60, 2);
     LoadMusicSamples();
-    LoadGameImages();
+    if (Game().loadImages) Game().loadImages();
 
     WriteLog(kRule);
     if (!marker.empty()) plat::DeleteFile(marker);

@@ -26,8 +26,6 @@ bool ApplyDisplayMode();
 // The loaders ApplyDisplayMode runs once the display is open.
 void LoadCommonObjects();
 void RunEngineTest(int targetFps, int spriteScale);
-void LoadMusicSamples();
-void LoadGameImages();
 
 // Leaving during loading (a close request in the engine test) must not leave
 // the marker behind when the display did open: the next start would give up

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "render/keys.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/screens.h"
 #include "app/setup.h"
 #include "render/controls.h"

@@ -8,11 +8,12 @@
 
 #include <string>
 
-#include "app/common_assets.h"
-#include "app/globals.h"
+#include "render/common_assets.h"
+#include "app/state.h"
 #include "render/keys.h"
 #include "app/screens.h"
 #include "app/setup.h"
+#include "audio/music.h"
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/text.h"
@@ -25,7 +26,7 @@ int64_t UsedMemoryBytes = 0;
 double FrameDue = 0;
 int FrameWaitTime = 0;
 
-void ResetFrameState() {
+void ResetFrameStats() {
     g_frameStats = FrameStats{};
     LastCollectionBytes = 0;
     UsedMemoryBytes = 0;

@@ -31,6 +31,6 @@ extern double FrameDue;
 // what the frame's own work took.
 extern int FrameWaitTime;
 
-void ResetFrameState();
+void ResetFrameStats();
 
 }  // namespace wf

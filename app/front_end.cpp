@@ -1,8 +1,8 @@
 // The title screen, for now: backdrop, title and start prompt. Escape leaves
 // for the exit screen, unless it is still held from a game that just ended.
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "render/keys.h"
 #include "app/screens.h"
 #include "render/controls.h"
@@ -31,7 +31,7 @@ void FrontEndFrame() {
     int centreX = VirtualWidth / 2;
     SetTint(255, 255, 255, 1.0f);
     SelectFont(3, 8);
-    DrawTextAligned(centreX, VirtualHeight / 3, std::string(GameTitle1) + " " + GameTitle2, 1, 1);
+    DrawTextAligned(centreX, VirtualHeight / 3, Game().title1 + " " + Game().title2, 1, 1);
     SetFont(FixedFonts[7]);
     DrawTextAligned(centreX, VirtualHeight / 2, "Press Start (" + KeyName(Controls[10]) + ") To Begin", 1, 1);
 

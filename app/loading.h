@@ -15,9 +15,6 @@ FontFactors FontFactorsFor(int displayWidth);
 std::string MainFaceFor(int displayWidth);
 int ScaledFontSize(float size, float factor);
 
-// The scores stored by an earlier run load with the shared assets.
-void LoadStoredScores();
-
 // The engine test measures frames per second through this when it is set
 // (tests script a machine's speed); otherwise from the frames' own work
 // time, without their wait for the due time.

@@ -1,6 +1,6 @@
 #include "app/paths.h"
 
-#include "app/globals.h"
+#include "app/state.h"
 #include "platform/platform.h"
 
 namespace wf {

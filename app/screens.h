@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/process_state.h"
+
 namespace wf {
 
 // ---- start-up and the main loop
@@ -18,11 +20,14 @@ struct LaunchOptions {
     uint32_t clockStartMs = 0;  // headless: the virtual clock's first reading
     std::string netFile;   // headless: canned TCP exchanges
     std::string date;      // headless: local date at start, "YYYY-MM-DD HH:MM:SS"
+    bool help = false;     // print LaunchUsage and leave
 };
 // Parses the command line; false (and a message in `error`) on a bad one.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
+// Every option of the command line, one per line, for --help and errors.
+extern const char* const LaunchUsage;
 // The whole program: start-up, the front-end loop and the exit screen.
-int Main(const LaunchOptions& options);
+int Main(const GameDescription& game, const LaunchOptions& options);
 const LaunchOptions& CurrentLaunchOptions();
 
 // ---- front end
@@ -35,10 +40,10 @@ extern int FrontEndDone;
 int PauseMenu();
 [[noreturn]] void ExitScreen();
 
-// ---- hooks of screens built later; each does nothing until then
+// ---- screens EndFrame calls on the way (screenshot.cpp, options_screen.cpp,
+// overlay.cpp)
 void TakeScreenshot();
 void DrawOptions();
 void DrawOverlay();
-void MusicTick();
 
 }  // namespace wf

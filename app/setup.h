@@ -1,10 +1,12 @@
 // The player's settings file "Setup.ini": its reader and writer (as text, with
 // the file handling around them), the audio driver choice that follows the
-// reading, and the small text helpers `Field`, `HexToInt` and `TextToInt`.
+// reading. The text helpers it parses with are in core/text.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/text.h"
 
 namespace wf {
 
@@ -37,22 +39,5 @@ std::string SetupFileText();
 // one is complete. False when nothing was written: one log line per attempt,
 // and the first failure of the run also on stderr with its reason.
 bool WriteSetup();
-
-// The n-th field (1-based) of the trimmed text; "-+-" past the last field.
-std::string Field(const std::string& text, const std::string& delimiter, int n, int spaceSplits);
-// Hexadecimal digits, most significant first; "A"-"F" upper case only, any
-// other character counts as its own integer conversion. Accumulates modulo
-// 2^32, so eight digits give the 32-bit pattern they spell.
-int32_t HexToInt(const std::string& text);
-// Leading white space, optional sign, then decimal digits, "$" hexadecimal or
-// "%" binary; stops at the first misfit; no digits give 0. Values beyond the
-// int range saturate at INT32_MIN / INT32_MAX.
-int32_t TextToInt(const std::string& text);
-// Absolute value that saturates: the most negative int gives INT32_MAX.
-int32_t AbsInt(int32_t value);
-
-// Copy of the text without leading and trailing characters of code 32 or less.
-std::string TrimText(const std::string& text);
-std::string UpperText(const std::string& text);
 
 }  // namespace wf

@@ -4,8 +4,8 @@
 
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/state.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "app/screens.h"
 #include "app/setup.h"
@@ -21,7 +21,7 @@ const char* const kDashes = "----------------------------";
 void WriteBanner() {
     WriteLog("Orlund's Weekforge Engine");
     WriteLog(kDashes);
-    WriteLog("Week #" + std::to_string(WeekNumber));
+    WriteLog("Week #" + std::to_string(Game().week));
     WriteLog(kDashes);
     WriteLog(WindowTitle());
     WriteLog(kDashes);
@@ -33,6 +33,20 @@ LaunchOptions g_launch;
 }  // namespace
 
 const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
+
+const char* const LaunchUsage =
+    "usage: zandrop [--record FILE] [--frame-log FILE]\n"
+    "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
+    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE]\n"
+    "  --record FILE       write the session's input as a script (real window only)\n"
+    "  --frame-log FILE    the exit screen writes the frames' timing to FILE\n"
+    "  --headless          run without a window, sound card or network\n"
+    "  --input FILE        headless: the input script to replay\n"
+    "  --max-ms N          headless: a close request at virtual time N ms\n"
+    "  --clock-start MS    headless: the virtual clock's first reading, 0 to 4294967295\n"
+    "  --net FILE          headless: canned TCP exchanges to answer from\n"
+    "  --date DATE         headless: the local date and time at start\n"
+    "  --help              print this and leave\n";
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -46,7 +60,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
+        if (a == "--help") o.help = true;
+        else if (a == "--headless") o.headless = true;
         else if (a == "--input") {
             if (!value(o.inputScript)) return false;
         } else if (a == "--net") {
@@ -84,6 +99,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
             return false;
         }
     }
+    if (o.help) return true;
     if (o.headless && !o.recordFile.empty()) {
         error = "--record needs the real window, not --headless";
         return false;
@@ -99,7 +115,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
     return true;
 }
 
-int Main(const LaunchOptions& options) {
+int Main(const GameDescription& game, const LaunchOptions& options) {
+    SetGame(game);
     g_launch = options;
     // The program changes directory as it loads; files named on the command
     // line stay where the user meant them.
@@ -128,7 +145,9 @@ int Main(const LaunchOptions& options) {
 
     // 1-2: title, tables with their initial values, hidden system pointer.
     plat::SetWindowTitle(WindowTitle());
-    ResetAppGlobals();
+    ResetProcessState();
+    ResetDisplayState();
+    ResetGameState();
     ResetFrameState();
     HidePointer();
     // The schedule starts from the clock: a clock that reads past 2^31 (a

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "core/log.h"
 
 namespace wf {
 

@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "app/globals.h"
+#include "app/state.h"
 #include "audio/effects.h"
 #include "platform/testing.h"
 
@@ -65,10 +65,8 @@ void Prepare(int ms) {
     wf::plat::StartOptions options;
     options.backend = wf::plat::Backend::Headless;
     wf::plat::Start(options);
-    wf::plat::ResetAudio();
+    wf::ResetAll();
     wf::plat::SetAudioRecording(false);
-    wf::ResetEffects();
-    wf::ResetAppGlobals();
     const fs::path file = fs::temp_directory_path() / "wf_bench_effect.wav";
     std::ofstream(file, std::ios::binary) << SilentWav(uint32_t(8 * ms));
     wf::EffectBank[5] = wf::plat::LoadSound(file.string(), 0);

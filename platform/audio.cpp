@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/audio_state.h"
 
 namespace wf::plat {

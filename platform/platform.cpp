@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/log.h"
 #include "platform/audio_state.h"
 #include "platform/backends.h"
 #include "platform/headless/script.h"
@@ -27,6 +28,7 @@ bool IsReal() { return g.active == Backend::Real; }
 
 bool Start(const StartOptions& options) {
     Stop();
+    DebugClock = &ClockMs;  // timing lines follow the same clock as the frames
     g.error.clear();
     bool ok = false;
     if (options.backend == Backend::Real) ok = real::Start(options, g.error);

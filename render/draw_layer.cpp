@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "core/display_size.h"
+#include "core/settings.h"
 
 namespace wf {
 

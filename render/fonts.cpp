@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "render/render_state.h"
 
 namespace wf {

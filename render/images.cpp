@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "render/picture.h"
 #include "render/render_state.h"
 

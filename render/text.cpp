@@ -1,6 +1,6 @@
 #include "render/text.h"
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "render/services.h"
 
 namespace wf {

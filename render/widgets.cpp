@@ -4,9 +4,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/common_assets.h"
-#include "app/globals.h"
-#include "app/setup.h"
+#include "render/common_assets.h"
+#include "core/display_size.h"
+#include "core/settings.h"
+#include "core/text.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"
 #include "render/services.h"

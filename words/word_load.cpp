@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-#include "app/log.h"
-#include "platform/platform.h"
+#include "core/log.h"
 #include "words/word_bank.h"
 
 // Defined in the source that words/words.cmake generates: the bytes of
@@ -48,12 +47,12 @@ size_t InflateWordBank(std::string_view compressed) {
 }
 
 void LoadWordBank() {
-    uint32_t t0 = plat::ClockMs();
+    uint32_t t0 = DebugClockMs();
     // The stream is mapped with the program, so reading it is finding it.
     std::string_view compressed = EmbeddedResource(kWordBankResource);
-    DebugLine("Loaded Word List : Took " + std::to_string(plat::ClockMs() - t0) + " millisecs");
+    DebugLine("Loaded Word List : Took " + std::to_string(DebugClockMs() - t0) + " millisecs");
     InflateWordBank(compressed);
-    DebugLine("Unzipped Word List : Took " + std::to_string(plat::ClockMs() - t0) + " millisecs");
+    DebugLine("Unzipped Word List : Took " + std::to_string(DebugClockMs() - t0) + " millisecs");
 }
 
 void LoadWordBankAtStartup() {

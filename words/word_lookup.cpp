@@ -18,8 +18,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/log.h"
-#include "platform/platform.h"
+#include "core/log.h"
 #include "words/word_bank.h"
 
 namespace wf {
@@ -393,7 +392,7 @@ std::string CheckWord(const std::string& pattern, int top) {
         WordMatches.clear();
         WordMatchesCut = false;
     }
-    uint32_t t0 = plat::ClockMs();
+    uint32_t t0 = DebugClockMs();
     try {
         if (FindAll(pattern)) {
             WordMatchesCut = true;
@@ -407,7 +406,7 @@ std::string CheckWord(const std::string& pattern, int top) {
         DebugLine("Check failed : not enough memory for the finds of \"" + pattern + "\"");
         return {};
     }
-    if (top == 1) DebugLine("Check took " + std::to_string(plat::ClockMs() - t0) + " millisecs");
+    if (top == 1) DebugLine("Check took " + std::to_string(DebugClockMs() - t0) + " millisecs");
     return {};
 }
 

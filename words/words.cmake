@@ -1,8 +1,8 @@
 # The word bank: assets/words/sowpods.txt is packed and compressed by a small
 # builder program at build time, and the resulting zlib stream is assembled
-# into the engine library with .incbin, so the embedded bank is always the
+# into the words library with .incbin, so the embedded bank is always the
 # build of the committed list. The builder links only this folder's packing
-# code and zlib, never the engine, which needs the builder's output.
+# code and zlib, never the words library, which needs the builder's output.
 
 set(WORDS_GEN_DIR ${CMAKE_BINARY_DIR}/words_gen)
 set(WORDS_LIST ${CMAKE_SOURCE_DIR}/assets/words/sowpods.txt)
@@ -24,13 +24,13 @@ add_custom_command(
   COMMENT "Packing the word bank from assets/words/sowpods.txt"
   VERBATIM)
 
-wf_embed_file(weekforge wf_sowpods_bank_zip ${WORDS_BANK_ZIP})
+wf_embed_file(wf_words wf_sowpods_bank_zip ${WORDS_BANK_ZIP})
 # Listing the bank among the sources makes the library wait for its packing.
-target_sources(weekforge PRIVATE ${WORDS_BANK_ZIP})
+target_sources(wf_words PRIVATE ${WORDS_BANK_ZIP})
 
 # The developer's tool: `zandrop-words build LIST` and `zandrop-words check PATTERN`.
 add_executable(zandrop-words words/zandrop_words_main.cpp)
-target_link_libraries(zandrop-words PRIVATE weekforge)
+target_link_libraries(zandrop-words PRIVATE wf_words wf_core)
 set_target_properties(zandrop-words PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
 # The tool's own test runs the program in build/dist.

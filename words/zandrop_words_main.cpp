@@ -5,15 +5,25 @@
 //                                bank, one per line (at most kWordMaxFinds, and
 //                                a line on stderr when there were more); timing
 //                                lines go to stderr
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "words/word_bank.h"
 #include "words/word_lookup.h"
 
 namespace {
+
+// The tool runs without the platform, so its timing lines read the steady
+// clock directly.
+uint32_t SteadyMs() {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -36,6 +46,7 @@ int Build(const std::string& list) {
 
 int Check(const std::string& pattern) {
     wf::g_debugToStderr = true;
+    wf::DebugClock = &SteadyMs;
     wf::LoadWordBank();
     wf::CheckWord(pattern, 1);
     for (const wf::WordType& find : wf::WordMatches) {

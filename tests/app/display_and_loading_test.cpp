@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "render/text.h"
 #include "tests/support/framework.h"
 

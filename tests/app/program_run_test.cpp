@@ -345,3 +345,31 @@ TEST_F(ProgramRun, NoDisplayGivesOneClearLineAndAFailure) {
     // One line, no crash report.
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
 }
+
+TEST_F(ProgramRun, HelpListsEveryOptionAndLeavesBeforeStartUp) {
+    const std::string out = (dir / "help.txt").string();
+    const int status = std::system(("cd '" + dir.string() + "' && '" + kZandrop + "' --help >'" + out + "' 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string text = Slurp(out);
+    for (const char* option :
+         {"--help", "--headless", "--input", "--net", "--date", "--record", "--frame-log", "--clock-start", "--max-ms"})
+        EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
+    EXPECT_FALSE(fs::exists(dir / "Files" / "Debug.txt"));
+}
+
+// Headless runs are replays: the same script and options give the same log,
+// byte for byte, whatever the machine's speed.
+TEST_F(ProgramRun, TheSameScriptTwiceGivesTheSameLog) {
+    WriteScript("12000 press 65\n13000 down 27\n");
+    std::string logs[2];
+    for (std::string& log : logs) {
+        RunResult r = Run("--headless --input input.txt --max-ms 600000");
+        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+        log = Slurp(dir / "Files" / "Debug.txt");
+        // The second run starts as the first did: no settings written since.
+        fs::remove(dir / "Files" / "Setup.ini");
+    }
+    EXPECT_NE(logs[0].find("Finished Loading\r\n"), std::string::npos) << logs[0];
+    EXPECT_EQ(logs[0], logs[1]);
+}

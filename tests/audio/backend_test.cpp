@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "tests/audio/audio_calls.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/audio_state.h"
 #include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"

@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "tests/audio/audio_calls.h"
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/state.h"
+#include "core/log.h"
 #include "audio/effects.h"
 #include "platform/audio_state.h"
 #include "platform/testing.h"
@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(plat::Start(options)) << plat::LastError();
         plat::ResetAudio();
         ResetEffects();
-        ResetAppGlobals();
+        ResetAll();
         dir = test::ScratchDir("effects");
         test::WriteBytes(dir / "long.wav", test::ToneWav(5000));
         test::WriteBytes(dir / "short.wav", test::ToneWav(20));

@@ -156,7 +156,7 @@ TEST_F(Headless, ClockCanStartAnywhereAndScriptsCountFromTheStart) {
     o.inputText = "10 press 65\n20 term\n";
     o.clockStartMs = 4294967296u - 5u;
     ASSERT_TRUE(plat::Start(o));
-    test::ResetFramework();
+    ResetAll();
     EXPECT_EQ(ClockMs(), 4294967291u);
     SleepMs(10);
     EXPECT_EQ(ClockMs(), 6u);  // wrapped

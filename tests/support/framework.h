@@ -1,5 +1,5 @@
-// What tests share to get a clean framework: every process-wide table back to
-// its initial state, a fresh headless machine, a scratch copy of the game's
+// What tests share to get a clean framework: a fresh headless machine with
+// every table back to its initial state (ResetAll), a scratch copy of the game's
 // folder layout, and PNG snapshots of what a real back end drew.
 #pragma once
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "app/loading.h"
 #include "app/paths.h"
 #include "app/setup.h"
@@ -29,24 +29,6 @@
 
 namespace wf::test {
 
-// Every group's reset, so no test sees what an earlier one left behind.
-inline void ResetFramework() {
-    ResetRenderServices();  // input tables included
-    ResetAppGlobals();
-    ResetFrameState();
-    ResetDrawLayer();
-    ResetCommonAssets();
-    ResetWidgets();
-    ResetJoysticks();
-    SetDefaultControls();
-    ResetDisplayModeState();
-    ResetSetupState();
-    ResetEffects();
-    plat::ResetAudio();
-    EngineTestFpsProbe = nullptr;
-    plat::ResetTermination();
-}
-
 // A fresh headless machine that replays `script`; by default no close
 // request comes during a test.
 inline ::testing::AssertionResult StartHeadless(const std::string& script = "", int64_t maxMs = 1 << 30) {
@@ -55,7 +37,7 @@ inline ::testing::AssertionResult StartHeadless(const std::string& script = "", 
     o.inputText = script;
     o.maxMs = maxMs;
     if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
-    ResetFramework();
+    ResetAll();
     return ::testing::AssertionSuccess();
 }
 

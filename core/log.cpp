@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +22,9 @@ void SayLogFailure(int error) {
 
 bool g_debugToStderr = false;
 std::vector<std::string>* g_debugCapture = nullptr;
+uint32_t (*DebugClock)() = nullptr;
+
+uint32_t DebugClockMs() { return DebugClock ? DebugClock() : 0; }
 
 bool OpenLog(const std::string& path) {
     CloseLog();

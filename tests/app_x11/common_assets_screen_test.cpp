@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "render/text.h"
 #include "tests/support/framework.h"
 
@@ -32,7 +32,7 @@ protected:
         plat::StartOptions o;
         o.backend = plat::Backend::Real;
         ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        test::ResetFramework();
+        ResetAll();
         OpenLog((game->files() / "Debug.txt").string());
         ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
         SetLogicalSize(1280, 960);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/framework.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "platform/platform.h"
 #include "render/draw_layer.h"
 #include "render/services.h"

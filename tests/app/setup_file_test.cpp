@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/log.h"
+#include "app/state.h"
+#include "core/log.h"
 #include "app/paths.h"
 #include "app/setup.h"
 #include "platform/testing.h"
@@ -39,7 +39,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 class SetupFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppGlobals();
+        ResetAll();
         SetDefaultControls();
         ResetSetupState();
         startDir_ = plat::CurrentDir();
@@ -113,7 +113,7 @@ TEST_F(SetupFiles, WriterReplacesTheFileInFilesWithoutMovingTheWorkingDirectory)
     EXPECT_TRUE(LogLines().empty());
 
     // And the next start reads it back.
-    ResetAppGlobals();
+    ResetAll();
     ASSERT_TRUE(plat::ChangeDir(files_));
     ReadSetup();
     EXPECT_EQ(Settings[SET_WIDTH], 1280);
@@ -152,7 +152,7 @@ TEST_F(SetupFiles, AutomaticDriverChoiceWhenTheFileNamesNone) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        ResetAppGlobals();
+        ResetAll();
         ResetSetupState();
         AudioDriverNames = c.names;
         ChooseAudioDriver();
@@ -166,7 +166,7 @@ TEST_F(SetupFiles, NamedDriverIsKeptEvenWhenItMatchedNothing) {
     ChooseAudioDriver();
     EXPECT_EQ(Settings[SET_AUDIO_DRIVER], 0);
 
-    ResetAppGlobals();
+    ResetAll();
     ResetSetupState();
     AudioDriverNames = {"DirectSound", "FreeAudio"};
     ApplySetupText("AudioDriver = FreeAudio");
@@ -195,7 +195,7 @@ TEST_F(SetupFiles, ChosenDriverIsSelectedOnlyWhenThePlatformHasIt) {
     };
     for (const Case& c : cases) {
         plat::ResetAudio();
-        ResetAppGlobals();
+        ResetAll();
         ResetSetupState();
         AudioDriverNames = c.names;
         ChooseAudioDriver();
@@ -232,7 +232,7 @@ TEST_F(SetupFiles, FileThatCannotBeReadIsLoggedAndLeftUntouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        ResetAppGlobals();
+        ResetAll();
         ResetSetupState();
         ASSERT_TRUE(OpenLog(root_ + "/Debug.txt"));
         ASSERT_EQ(std::system(("rm -rf '" + path + "' && " + c.command).c_str()), 0);

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 #include "app/display_mode.h"
 #include "app/frame.h"
-#include "app/globals.h"
+#include "app/state.h"
 #include "app/loading.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "render/draw_layer.h"
 #include "render/services.h"
 

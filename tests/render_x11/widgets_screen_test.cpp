@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/common_assets.h"
-#include "app/globals.h"
+#include "render/common_assets.h"
+#include "app/state.h"
 #include "platform/platform.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"
@@ -49,7 +49,7 @@ protected:
         plat::StartOptions options;
         options.backend = plat::Backend::Real;
         ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        test::ResetFramework();
+        ResetAll();
         ASSERT_TRUE(OpenDisplay(kWidth, kHeight, 0, 60, 0));
         SetLogicalSize(kWidth, kHeight);
         VirtualWidth = kWidth;

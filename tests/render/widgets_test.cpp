@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/framework.h"
-#include "app/common_assets.h"
-#include "app/globals.h"
+#include "render/common_assets.h"
+#include "app/state.h"
 #include "platform/platform.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"

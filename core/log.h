@@ -2,6 +2,7 @@
 // The log stays open from start-up until the exit screen closes it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,11 @@ void WriteLog(const std::string& text);
 void DebugLine(const std::string& text);
 extern bool g_debugToStderr;             // tools print debug lines on stderr
 extern std::vector<std::string>* g_debugCapture;  // tests collect lines here
+
+// The clock the timing lines measure with, in ms. The platform installs its
+// own when it starts; a tool without a platform installs one of its own.
+// With none installed every reading is 0.
+extern uint32_t (*DebugClock)();
+uint32_t DebugClockMs();
 
 }  // namespace wf

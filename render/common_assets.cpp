@@ -1,4 +1,4 @@
-#include "app/common_assets.h"
+#include "render/common_assets.h"
 
 #include <algorithm>
 

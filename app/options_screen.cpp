@@ -1,0 +1,9 @@
+// The options panel EndFrame draws over any screen.
+#include "app/screens.h"
+
+namespace wf {
+
+// Not built yet: the panel draws nothing.
+void DrawOptions() {}
+
+}  // namespace wf

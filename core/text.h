@@ -1,0 +1,31 @@
+// Small text helpers shared by every layer: fields of a delimited line, the
+// integer conversions of the settings and pattern files, trimming and case.
+// Pure functions over their arguments; no state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace wf {
+
+// The last three digits of "000" followed by n: 7 gives "007", 262 "262".
+std::string ThreeDigits(int n);
+
+// The n-th field (1-based) of the trimmed text; "-+-" past the last field.
+std::string Field(const std::string& text, const std::string& delimiter, int n, int spaceSplits);
+// Hexadecimal digits, most significant first; "A"-"F" upper case only, any
+// other character counts as its own integer conversion. Accumulates modulo
+// 2^32, so eight digits give the 32-bit pattern they spell.
+int32_t HexToInt(const std::string& text);
+// Leading white space, optional sign, then decimal digits, "$" hexadecimal or
+// "%" binary; stops at the first misfit; no digits give 0. Values beyond the
+// int range saturate at INT32_MIN / INT32_MAX.
+int32_t TextToInt(const std::string& text);
+// Absolute value that saturates: the most negative int gives INT32_MAX.
+int32_t AbsInt(int32_t value);
+
+// Copy of the text without leading and trailing characters of code 32 or less.
+std::string TrimText(const std::string& text);
+std::string UpperText(const std::string& text);
+
+}  // namespace wf
