@@ -51,9 +51,9 @@ fuzz: fuzz-deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@for f in $(FUZZERS); do \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$f $(FUZZ_BUILD)/artifacts/$$f; \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz \
-	    $(FUZZ_BUILD)/corpus/$$f tests/fuzz/corpus/$$f -max_total_time=$(FUZZ_SECONDS) \
+	  mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/$(FUZZ_BUILD)/artifacts/$$f; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(CURDIR)/$(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz \
+	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f -max_total_time=$(FUZZ_SECONDS) \
 	    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=25 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$f/ || exit 1; \
 	done
