@@ -15,6 +15,9 @@ namespace {
 
 // Longer than any word plus its "*": more length only repeats refusals.
 constexpr size_t kMaxPatternBytes = 32;
+// Each "*" multiplies the lookup's work by 13; more than this many was
+// refused by the lookup until it learned to stream them.
+constexpr long kMaxStars = 4;
 // Finds checked against the slow matcher per lookup.
 constexpr size_t kCheckedFinds = 2000;
 
@@ -45,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     // Until the lookup caps its finds, "*" with few letters to pin them ask
     // for tens of millions of finds (gigabytes): each "*" past the second
-    // must bring a letter. More than four is refused by the lookup itself.
-    if (stars > wf::kWordMaxStars || stars > letters + 2) return 0;
+    // must bring a letter.
+    if (stars > kMaxStars || stars > letters + 2) return 0;
     if (!g_bankLoaded) {
         wf::LoadWordBank();
         g_bankLoaded = true;
