@@ -111,7 +111,8 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
         if (index == 0 || FT_Load_Glyph(face, index, load) != 0) continue;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
-        if (bm.width > 0 && bm.rows > 0 && !CoverageReadable(bm.pixel_mode)) continue;
+        // A bitmap font may declare a glyph's box and give no bitmap for it.
+        if (bm.width > 0 && bm.rows > 0 && (!bm.buffer || !CoverageReadable(bm.pixel_mode))) continue;
         Glyph& glyph = font.glyphs[c];
         font.present[c] = true;
         glyph.advance = float(slot->linearHoriAdvance) / 65536.0f;
