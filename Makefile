@@ -8,7 +8,7 @@ JOBS     ?= $(shell nproc)
 PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz fuzz-deps clean
 
 all: build
 
@@ -39,5 +39,29 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
 
+# Every parser's libFuzzer harness (tests/fuzz) under AddressSanitizer and
+# UndefinedBehaviorSanitizer, FUZZ_SECONDS each, one after the other. Built
+# apart with clang, which only this target needs; new corpus entries and any
+# crasher land in $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/artifacts.
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZERS       ?= setup script wav ogg png font word_pattern word_bank
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+fuzz-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWF_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@for f in $(FUZZERS); do \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/$(FUZZ_BUILD)/artifacts/$$f; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(CURDIR)/$(FUZZ_BUILD)/tests/fuzz/$${f}_fuzz \
+	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$f $(CURDIR)/tests/fuzz/corpus/$$f -max_total_time=$(FUZZ_SECONDS) \
+	    -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=25 -print_final_stats=1 \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/artifacts/$$f/ || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(FUZZ_BUILD)

@@ -51,6 +51,23 @@ struct GlyphBitmap {
     int x = 0, y = 0;  // place in the atlas
 };
 
+// Bitmap fonts (BDF, PCF, embedded strikes) come as stored, at 1, 2, 4 or 8
+// bits per pixel, with rows only as long as that depth needs; colour and LCD
+// layouts are not drawn.
+bool CoverageReadable(unsigned char mode) {
+    return mode == FT_PIXEL_MODE_MONO || mode == FT_PIXEL_MODE_GRAY2 || mode == FT_PIXEL_MODE_GRAY4 ||
+           mode == FT_PIXEL_MODE_GRAY;
+}
+
+uint8_t CoverageAt(const unsigned char* row, int x, unsigned char mode) {
+    switch (mode) {
+    case FT_PIXEL_MODE_MONO: return uint8_t(((row[x >> 3] >> (7 - (x & 7))) & 1) * 255);
+    case FT_PIXEL_MODE_GRAY2: return uint8_t(((row[x >> 2] >> (6 - 2 * (x & 3))) & 3) * 85);
+    case FT_PIXEL_MODE_GRAY4: return uint8_t(((row[x >> 1] >> (4 - 4 * (x & 1))) & 15) * 17);
+    default: return row[x];
+    }
+}
+
 // Shelf packing in character order; false when the glyphs need more height
 // than `width` allows.
 bool Pack(std::vector<GlyphBitmap>& glyphs, int width, int& height) {
@@ -115,6 +132,8 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
             fits = false;
             break;
         }
+        // A bitmap font may declare a glyph's box and give no bitmap for it.
+        if (bm.width > 0 && bm.rows > 0 && (!bm.buffer || !CoverageReadable(bm.pixel_mode))) continue;
         Glyph& glyph = font.glyphs[c];
         font.present[c] = true;
         glyph.advance = float(slot->linearHoriAdvance) / 65536.0f;
@@ -127,11 +146,8 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
         b.coverage.resize(size_t(b.w) * size_t(b.h));
         for (int y = 0; y < b.h; ++y) {
             const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-            for (int x = 0; x < b.w; ++x) {
-                uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
-                                                                : row[x];
-                b.coverage[size_t(y) * size_t(b.w) + size_t(x)] = v;
-            }
+            for (int x = 0; x < b.w; ++x)
+                b.coverage[size_t(y) * size_t(b.w) + size_t(x)] = CoverageAt(row, x, bm.pixel_mode);
         }
         bitmaps.push_back(std::move(b));
     }

@@ -182,3 +182,26 @@ TEST_F(Text, WithoutADisplayFontsStillMeasure) {
     EXPECT_EQ(g_batch.quads, 0);
     FreeFont(font);
 }
+
+// Bitmap fonts keep the depth they were drawn at; each depth must give its
+// glyph whole (a row of a 2-bit glyph is a quarter as long as an 8-bit one).
+TEST_F(Text, BitmapFontsOfEveryGreyDepthLoad) {
+    for (int bits : {1, 2, 4, 8}) {
+        SCOPED_TRACE(bits);
+        const int w = 13, h = 16;
+        const std::string row(size_t((w * bits + 7) / 8) * 2, 'A');
+        std::string bdf = "STARTFONT 2.1\nFONT -test\nSIZE 16 75 75 " + std::to_string(bits) +
+                          "\nFONTBOUNDINGBOX 13 16 0 -2\nSTARTPROPERTIES 3\nPIXEL_SIZE 16\nFONT_ASCENT 14\n"
+                          "FONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 1000 0\n"
+                          "DWIDTH 13 0\nBBX 13 16 0 -2\nBITMAP\n";
+        for (int y = 0; y < h; ++y) bdf += row + "\n";
+        bdf += "ENDCHAR\nENDFONT\n";
+        TImageFont* font = LoadFontFromMemory(bdf, 16, 0);
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(font->present['A']);
+        EXPECT_EQ(font->glyphs['A'].w, w);
+        EXPECT_EQ(font->glyphs['A'].h, h);
+        EXPECT_FALSE(font->present['B']);
+        FreeFont(font);
+    }
+}
