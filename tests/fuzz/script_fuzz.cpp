@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
