@@ -13,19 +13,10 @@ using namespace wf;
 
 namespace {
 
-class EndFrameTest : public ::testing::Test {
+class EndFrameTest : public test::HeadlessScreen {
 protected:
     void SetUp() override { Start(""); }
-    void TearDown() override {
-        CloseDisplay();
-        plat::Stop();
-    }
-    void Start(const std::string& script) {
-        ASSERT_TRUE(test::StartHeadless(script));
-        ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
-        SetLogicalSize(1280, 960);
-        LastFrameTime = int(ClockMs());
-    }
+    void Start(const std::string& script) { ASSERT_TRUE(OpenScreen(script, 800, 600)); }
 
     // Draw records of the last presented frame with the given operation.
     static std::vector<DrawRecord> Drawn(DrawOp op) { return test::Recorded(op, LastFrameDraws()); }

@@ -272,8 +272,12 @@ TEST_F(ProgramRun, BadSettingsFilesNeverStopTheProgramNorGetLost) {
         EXPECT_EQ(named != std::string::npos, !c.readable) << log.substr(0, 600);
         EXPECT_EQ(log.find("Setup.ini", named + 1), std::string::npos) << "named more than once";
         EXPECT_EQ(fs::symlink_status(setup).type(), before);
-        if (c.kind == std::string("enormous")) EXPECT_EQ(fs::file_size(setup), 64u << 20);
-        if (c.readable) EXPECT_EQ(Slurp(setup).rfind("[Graphics]\r\n", 0), 0u);
+        if (c.kind == std::string("enormous")) {
+            EXPECT_EQ(fs::file_size(setup), 64u << 20);
+        }
+        if (c.readable) {
+            EXPECT_EQ(Slurp(setup).rfind("[Graphics]\r\n", 0), 0u);
+        }
     }
 }
 

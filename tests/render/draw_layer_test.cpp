@@ -16,18 +16,12 @@ namespace {
 using test::FakeStrip;
 using test::Recorded;
 
-class DrawLayer : public ::testing::Test {
+class DrawLayer : public test::HeadlessScreen {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::StartHeadless());
-        ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
-        SetLogicalSize(1280, 960);
+        ASSERT_TRUE(OpenScreen());
         ResetDrawState();
         Flip(0);  // starts an empty record
-    }
-    void TearDown() override {
-        CloseDisplay();
-        plat::Stop();
     }
     TImage strip_ = FakeStrip(16);
     TImage glow_ = FakeStrip(16);

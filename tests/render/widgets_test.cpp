@@ -28,33 +28,15 @@ std::vector<std::string> Texts() {
     return out;
 }
 
-class Widgets : public ::testing::Test {
+class Widgets : public test::HeadlessScreen {
 protected:
     void SetUp() override { Start(""); }
-    void TearDown() override {
-        ResetCommonAssets();
-        CloseDisplay();
-        plat::Stop();
-    }
     void Start(const std::string& script) {
-        ASSERT_TRUE(test::StartHeadless(script));
-        ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
-        SetLogicalSize(1280, 960);
+        ASSERT_TRUE(OpenScreen(script));
         IconStripSharp = &sharp_;
         IconStrip = &soft_;
     }
-    // One frame: the clock reaches `ms`, the pointer is sampled as EndFrame
-    // samples it, and the draw record starts empty.
-    void Frame(int ms) {
-        const int now = static_cast<int>(ClockMs());
-        if (ms > now) SleepMs(ms - now);
-        PumpInput();
-        MouseX = static_cast<int>(PointerX());
-        MouseY = static_cast<int>(PointerY());
-        MouseHitLeft = MouseClicks(1);
-        MouseHitRight = MouseClicks(2);
-        Flip(0);
-    }
+    void Frame(int ms) { RunTo(ms); }
     // Where DrawTextAligned puts text centred on (x, y) in the current font.
     std::pair<float, float> Centred(int x, int y, const std::string& text) {
         return {static_cast<float>(x - MeasureText(text) / 2), static_cast<float>(y - Height() / 2)};

@@ -41,6 +41,40 @@ inline ::testing::AssertionResult StartHeadless(const std::string& script = "", 
     return ::testing::AssertionSuccess();
 }
 
+// A headless screen for tests that draw or run frames: a fresh machine that
+// replays a script, a window drawn at a logical size, and a way to move the
+// virtual clock to a frame's time with the pointer sampled as EndFrame does.
+class HeadlessScreen : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ResetCommonAssets();
+        CloseDisplay();
+        plat::Stop();
+    }
+    // Use with ASSERT_TRUE: a failure leaves no screen to draw on.
+    ::testing::AssertionResult OpenScreen(const std::string& script = "", int width = 1280, int height = 960,
+                                          float logicalWidth = 1280, float logicalHeight = 960) {
+        if (auto started = StartHeadless(script); !started) return started;
+        if (!OpenDisplay(width, height, 0, 60, 0))
+            return ::testing::AssertionFailure() << "no " << width << "x" << height << " display";
+        SetLogicalSize(logicalWidth, logicalHeight);
+        LastFrameTime = int(ClockMs());
+        return ::testing::AssertionSuccess();
+    }
+    // One frame: the clock reaches `ms` (never goes back), the pointer is
+    // sampled, and the draw record starts empty.
+    void RunTo(int ms) {
+        const int now = int(ClockMs());
+        if (ms > now) SleepMs(ms - now);
+        PumpInput();
+        MouseX = int(PointerX());
+        MouseY = int(PointerY());
+        MouseHitLeft = MouseClicks(1);
+        MouseHitRight = MouseClicks(2);
+        Flip(0);
+    }
+};
+
 // A folder laid out as the game expects (Files/262 and Files/Common), made
 // the working directory and the program's known folders for the object's
 // lifetime. With `linkCommon` the
