@@ -206,21 +206,22 @@ TEST_F(Sprites, RectanglesAndLines) {
     DrawRect(200, 20, 10, 5);  // 200..220 by 20..30
     Shot s;
     for (int x = 10; x <= 20; ++x) EXPECT_TRUE(s.Lit(x, 50)) << "line pixel " << x;
-    EXPECT_FALSE(s.Lit(9, 50));
-    EXPECT_FALSE(s.Lit(21, 50));
-    EXPECT_FALSE(s.Lit(15, 49));
-    EXPECT_FALSE(s.Lit(15, 51));
     for (int y = 40; y <= 45; ++y) EXPECT_TRUE(s.Lit(30, y)) << "vertical pixel " << y;
-    EXPECT_FALSE(s.Lit(30, 46));
-    EXPECT_TRUE(s.Lit(50, 50));
-    EXPECT_TRUE(s.Lit(55, 55));
-    EXPECT_TRUE(s.Lit(60, 60));
-    EXPECT_TRUE(s.Lit(95, 120));
-    EXPECT_FALSE(s.Lit(105, 105));
-    EXPECT_FALSE(s.Lit(89, 120));
-    EXPECT_TRUE(s.Lit(219, 29));
-    EXPECT_FALSE(s.Lit(221, 25));
-    EXPECT_FALSE(s.Lit(210, 31));
+    struct Case {
+        int x, y;
+        bool lit;
+        const char* what;
+    };
+    const Case cases[] = {
+        {9, 50, false, "before the line's first end"},      {21, 50, false, "past the line's last end"},
+        {15, 49, false, "above the one-pixel line"},         {15, 51, false, "below the one-pixel line"},
+        {30, 46, false, "past the vertical line"},           {50, 50, true, "diagonal start"},
+        {55, 55, true, "diagonal middle"},                   {60, 60, true, "diagonal end"},
+        {95, 120, true, "inside the turned rectangle"},      {105, 105, false, "where it lay before turning"},
+        {89, 120, false, "left of the turned rectangle"},    {219, 29, true, "scaled rectangle's far corner"},
+        {221, 25, false, "right of the scaled rectangle"},   {210, 31, false, "below the scaled rectangle"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(s.Lit(c.x, c.y), c.lit) << c.what << " (" << c.x << "," << c.y << ")";
 }
 
 namespace {

@@ -148,13 +148,25 @@ TEST_F(WidgetScreen, BackdropGlowTextAndWidgetsReachTheScreen) {
     SetFont(nullptr);
     const int h = Height();
     const int centred = MeasureText("Centred text");
-    EXPECT_GT(CountIn(shot, 320 - centred / 2, 20, 320 + centred / 2, 20 + h, white), 20);
-    EXPECT_EQ(CountIn(shot, 320 - centred / 2 - 30, 20, 320 - centred / 2 - 2, 20 + h, white), 0);
-    EXPECT_GT(CountIn(shot, 630 - MeasureText("Right aligned"), 60, 630, 60 + h, white), 20);
-    EXPECT_GT(CountIn(shot, 10, 470 - h, 10 + MeasureText("Bottom left"), 470, white), 20);
-    // Selector labels beside their icons.
-    EXPECT_GT(CountIn(shot, 238, 260, 330, 292, green), 20);
-    EXPECT_GT(CountIn(shot, 238, 320, 330, 352, green), 20);
+    struct Area {
+        int x0, y0, x1, y1;
+        bool (*lit)(Colour);
+        bool expectLit;
+        const char* what;
+    };
+    const Area areas[] = {
+        {320 - centred / 2, 20, 320 + centred / 2, 20 + h, white, true, "centred text"},
+        {320 - centred / 2 - 30, 20, 320 - centred / 2 - 2, 20 + h, white, false, "left of the centred text"},
+        {630 - MeasureText("Right aligned"), 60, 630, 60 + h, white, true, "right-aligned text"},
+        {10, 470 - h, 10 + MeasureText("Bottom left"), 470, white, true, "bottom-left text"},
+        {238, 260, 330, 292, green, true, "first selector's label"},
+        {238, 320, 330, 352, green, true, "second selector's label"},
+    };
+    for (const Area& a : areas) {
+        const int count = CountIn(shot, a.x0, a.y0, a.x1, a.y1, a.lit);
+        if (a.expectLit) EXPECT_GT(count, 20) << a.what;
+        else EXPECT_EQ(count, 0) << a.what;
+    }
     FreePixmap(shot);
 }
 
