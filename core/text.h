@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace wf {
 
@@ -27,5 +28,25 @@ int32_t AbsInt(int32_t value);
 // Copy of the text without leading and trailing characters of code 32 or less.
 std::string TrimText(const std::string& text);
 std::string UpperText(const std::string& text);
+
+// Visits the lines of a text the way the program's text files store them:
+// split at LF, a CR just before the LF dropped, a last line without an LF
+// still visited, an LF at the very end starting no further line.
+// `visit(line, number)` (numbers from 1) returns false to stop early; the
+// result is false when it did.
+template <class Visit>
+bool ForEachLine(std::string_view text, Visit&& visit) {
+    size_t pos = 0;
+    int number = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!visit(line, ++number)) return false;
+    }
+    return true;
+}
 
 }  // namespace wf

@@ -2,7 +2,9 @@
 // buffer logic both share for lines, and the headless twin's start and stop.
 #pragma once
 
-#include "platform/platform.h"
+#include <string>
+
+#include "platform/backends.h"
 
 namespace wf::plat {
 
@@ -32,6 +34,22 @@ uint64_t ElapsedMs();
 }
 
 int ClampWait(int timeoutMs);
+
+// A back end's open connection by id: null, with the reason as LastError,
+// when there is none or it broke.
+template <class Table>
+typename Table::mapped_type* FindOpenConnection(Table& open, TcpId id) {
+    auto it = open.find(id);
+    if (it == open.end()) {
+        SetLastError("no open connection " + std::to_string(id));
+        return nullptr;
+    }
+    if (it->second.broken) {
+        SetLastError("connection " + std::to_string(id) + " is broken");
+        return nullptr;
+    }
+    return &it->second;
+}
 TcpWaitHook CurrentTcpWaitHook();
 
 // What the bytes buffered from `pos` on give a line reader.

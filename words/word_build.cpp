@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/text.h"
 #include "words/word_bank.h"
 
 namespace wf {
@@ -41,30 +42,24 @@ WordListPacking PackWordList(std::string_view listText) {
     // records into this one.
     std::memset(WordBank, 0, sizeof WordBank);
     WordListPacking result;
-    size_t lineNumber = 0;
-    size_t pos = 0;
-    while (pos < listText.size()) {
-        size_t end = listText.find('\n', pos);
-        if (end == std::string_view::npos) end = listText.size();
-        std::string_view line = listText.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNumber;
+    ForEachLine(listText, [&](std::string_view line, int lineNumber) {
 
         while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
         while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
-        if (line.size() < 2 || line.size() > size_t(kWordMaxLetters)) continue;
+        if (line.size() < 2 || line.size() > size_t(kWordMaxLetters)) return true;
 
         if (result.records == kWordBankRecords) {
             result.full = true;
-            result.stopLine = lineNumber;
-            break;
+            result.stopLine = size_t(lineNumber);
+            return false;
         }
         // Upper-casing is left to PackWordChunk, which reads both cases alike.
         std::string word(line);
         size_t offset = result.records * kWordRecordBytes;
         for (int chunk = 0; chunk < 3; ++chunk) PutChunk(offset + size_t(chunk) * 4, PackWordChunk(word, chunk));
         ++result.records;
-    }
+        return true;
+    });
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include "core/text.h"
 #include "platform/headless/script.h"
 
 #include <algorithm>
@@ -59,15 +60,8 @@ std::string FormatFloat(float v) {
 
 bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error) {
     out.clear();
-    size_t pos = 0;
-    int lineNo = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    const bool parsed = ForEachLine(text, [&](std::string_view view, int lineNo) {
+        const std::string line(view);
 
         auto fail = [&](const std::string& why) {
             error = "input script line " + std::to_string(lineNo) + ": " + why + ": \"" + line + "\"";
@@ -81,7 +75,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
             size_t hash = line.find('#');
             if (hash != std::string::npos) w = Words(line.substr(0, hash));
         }
-        if (w.empty()) continue;
+        if (w.empty()) return true;
 
         ScriptEvent e;
         if (!ReadUnsigned(w[0], e.ms)) return fail("time is not a whole number of milliseconds");
@@ -129,7 +123,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
         } else {
             return fail("unknown event \"" + ev + "\"");
         }
-    }
+        return true;
+    });
+    if (!parsed) return false;
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.ms < b.ms; });
     return true;

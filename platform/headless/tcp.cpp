@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 
+#include "core/text.h"
 #include "platform/backends.h"
 #include "platform/headless/records.h"
 #include "platform/tcp_backends.h"
@@ -133,22 +134,15 @@ Server* FindServer(const std::string& host, int port) {
 }
 
 bool Parse(const std::string& text, const std::string& path, std::string& error) {
-    size_t pos = 0;
-    int lineNo = 0;
     Server* current = nullptr;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return ForEachLine(text, [&](std::string_view view, int lineNo) {
+        const std::string line(view);
         auto fail = [&](const std::string& why) {
             error = "net file \"" + path + "\" line " + std::to_string(lineNo) + ": " + why + ": \"" + line + "\"";
             return false;
         };
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
+        if (start == std::string::npos || line[start] == '#') return true;
         size_t space = line.find(' ', start);
         std::string verb = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
         // The text is everything after one space, kept exactly.
@@ -181,22 +175,11 @@ bool Parse(const std::string& text, const std::string& path, std::string& error)
         } else {
             return fail("unknown word \"" + verb + "\"");
         }
-    }
-    return true;
+        return true;
+    });
 }
 
-Connection* Find(TcpId id) {
-    auto it = g.open.find(id);
-    if (it == g.open.end()) {
-        Fail("no open connection " + std::to_string(id));
-        return nullptr;
-    }
-    if (it->second.broken) {
-        Fail("connection " + std::to_string(id) + " is broken");
-        return nullptr;
-    }
-    return &it->second;
-}
+Connection* Find(TcpId id) { return FindOpenConnection(g.open, id); }
 
 // The answer is there once the whole expected request has been written.
 bool Answered(const Connection& c) {

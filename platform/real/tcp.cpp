@@ -103,18 +103,7 @@ void Collect(const addrinfo* list, std::vector<std::string>& out) {
     }
 }
 
-Connection* Find(TcpId id) {
-    auto it = g.open.find(id);
-    if (it == g.open.end()) {
-        Fail("no open connection " + std::to_string(id));
-        return nullptr;
-    }
-    if (it->second.broken) {
-        Fail("connection " + std::to_string(id) + " is broken");
-        return nullptr;
-    }
-    return &it->second;
-}
+Connection* Find(TcpId id) { return FindOpenConnection(g.open, id); }
 
 void Compact(Connection& c) {
     if (c.pos == c.in.size()) {

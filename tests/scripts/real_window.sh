@@ -4,18 +4,7 @@
 # banner and show the loading sequence in order, the front end must hold 60
 # frames a second, Escape and a key on the farewell screen must end the
 # program with exit code 0, and the recorded input must replay headless.
-set -u
-dist=$1 src=$2
-if [ -z "${WF_IN_XVFB:-}" ]; then
-  WF_IN_XVFB=1 exec bash "$src/tests/xvfb-run.sh" bash "$0" "$@"
-fi
-fail() { echo "FAIL: $*" >&2; [ -f "$work/Files/Debug.txt" ] && cat "$work/Files/Debug.txt" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cp -r "$dist/." "$work/"
-rm -f "$work/Files/Setup.ini" "$work/Files/Debug.txt"
-cd "$work"
+source "$(dirname "$0")/game_copy.bash"
 ./zandrop --frame-log frames.txt --record rec.txt 2>stderr.txt &
 pid=$!
 

@@ -3,19 +3,7 @@
 # after loading ends it within a second with exit code 0, the settings saved
 # and no crash marker left. Also reports the CPU the farewell screen takes
 # while it waits for a key (a figure to read, not a pass/fail).
-set -u
-dist=$1 src=$2
-if [ -z "${WF_IN_XVFB:-}" ]; then
-  WF_IN_XVFB=1 exec bash "$src/tests/xvfb-run.sh" bash "$0" "$@"
-fi
-fail() { echo "FAIL: $*" >&2; [ -f "$work/Files/Debug.txt" ] && cat "$work/Files/Debug.txt" >&2; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cp -r "$dist/." "$work/"
-rm -f "$work/Files/Setup.ini" "$work/Files/Debug.txt" "$work/Files/262/crash.dat"
-cd "$work"
+source "$(dirname "$0")/game_copy.bash"
 
 start() {
   ./zandrop 2>stderr.txt &
