@@ -13,6 +13,7 @@
 #include "app/setup.h"
 #include "render/controls.h"
 #include "render/draw_layer.h"
+#include "render/draw_record.h"
 #include "render/services.h"
 #include "render/text.h"
 
@@ -48,6 +49,11 @@ void WriteFrameLog() {
     if (path.empty()) return;
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fprintf(f, "frames %lld\nms %lld\n", (long long)g_frameStats.frames, (long long)g_frameStats.totalMs);
+        // Headless runs record their drawing: the digest lets two runs of one
+        // script be compared call for call.
+        if (plat::Active() == plat::Backend::Headless)
+            std::fprintf(f, "draw-calls %lld\ndraw-digest %016llx\n", (long long)DigestedCalls(),
+                         (unsigned long long)DrawDigest());
         std::fclose(f);
     }
 }

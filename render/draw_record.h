@@ -39,6 +39,11 @@ struct DrawRecordState {
     bool on = false;  // read before every drawing call, so a flag and not a query
     std::vector<DrawRecord> current, lastFrame;
     int64_t presents = 0;
+    // Every recorded call of every flipped frame folded into one FNV-1a hash,
+    // images and fonts by their sizes rather than their addresses, so two
+    // runs of the same script can be compared without keeping their records.
+    uint64_t digest = 14695981039346656037ull;
+    int64_t calls = 0;
 };
 
 extern DrawRecordState g_drawRecord;
@@ -57,5 +62,9 @@ const std::vector<DrawRecord>& CurrentDraws();
 const std::vector<DrawRecord>& LastFrameDraws();
 // Frames flipped since the render services were last reset.
 int64_t PresentCount();
+// The hash of every call recorded in flipped frames since the last reset, and
+// how many calls it covers.
+uint64_t DrawDigest();
+int64_t DigestedCalls();
 
 }  // namespace wf

@@ -364,16 +364,27 @@ TEST_F(ProgramRun, HelpListsEveryOptionAndLeavesBeforeStartUp) {
 
 // Headless runs are replays: the same script and options give the same log,
 // byte for byte, whatever the machine's speed.
-TEST_F(ProgramRun, TheSameScriptTwiceGivesTheSameLog) {
-    WriteScript("12000 press 65\n13000 down 27\n");
-    std::string logs[2];
-    for (std::string& log : logs) {
-        RunResult r = Run("--headless --input input.txt --max-ms 600000");
-        ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-        log = Slurp(dir / "Files" / "Debug.txt");
+TEST_F(ProgramRun, TheSameScriptTwiceGivesTheSameLogAndDrawing) {
+    // Each run: its log and the digest of every call it drew.
+    auto runScript = [&](const std::string& script) {
+        WriteScript(script);
+        RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
+        EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+        const std::string frames = Slurp(dir / "frames.txt");
+        const size_t at = frames.find("draw-calls ");
         // The second run starts as the first did: no settings written since.
         fs::remove(dir / "Files" / "Setup.ini");
-    }
-    EXPECT_NE(logs[0].find("Finished Loading\r\n"), std::string::npos) << logs[0];
-    EXPECT_EQ(logs[0], logs[1]);
+        return std::make_pair(Slurp(dir / "Files" / "Debug.txt"),
+                              at == std::string::npos ? std::string() : frames.substr(at));
+    };
+    const auto first = runScript("12000 press 65\n13000 down 27\n");
+    const auto second = runScript("12000 press 65\n13000 down 27\n");
+    EXPECT_NE(first.first.find("Finished Loading\r\n"), std::string::npos) << first.first;
+    EXPECT_EQ(first.first, second.first);
+    ASSERT_NE(first.second.find("draw-digest "), std::string::npos) << first.second;
+    EXPECT_EQ(first.second.find("draw-calls 0\n"), std::string::npos) << first.second;
+    EXPECT_EQ(first.second, second.second);
+    // The digest does tell runs apart: leaving a second later draws more frames.
+    const auto later = runScript("12000 press 65\n14000 down 27\n");
+    EXPECT_NE(first.second, later.second);
 }
