@@ -15,6 +15,7 @@
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/text.h"
+#include "scores/stored_scores.h"
 
 namespace wf {
 
@@ -58,6 +59,7 @@ void ExitScreen() {
     ShowPointer();
     ForgetCrashMarker();
     WriteSetup();
+    SaveScores();
 
     WriteLog("Closing Up");
     WriteLog("");
