@@ -139,7 +139,7 @@ void LoadCommonObjects() {
     WriteLog("Loading Sound effects");
     LoadEffects();
     WriteLog("");
-    LoadStoredScores();
+    if (PathsKnown()) LoadScores(GamePath() + ScoreFileName);
 }
 
 }  // namespace wf

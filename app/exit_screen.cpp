@@ -16,6 +16,7 @@
 #include "render/draw_record.h"
 #include "render/services.h"
 #include "render/text.h"
+#include "scores/stored_scores.h"
 
 namespace wf {
 
@@ -64,6 +65,7 @@ void ExitScreen() {
     ShowPointer();
     ForgetCrashMarker();
     WriteSetup();
+    SaveScores();
 
     WriteLog("Closing Up");
     WriteLog("");

@@ -11,6 +11,7 @@
 #include "app/setup.h"
 #include "render/controls.h"
 #include "render/services.h"
+#include "scores/scramble.h"
 #include "words/word_bank.h"
 
 namespace wf {
@@ -35,11 +36,12 @@ LaunchOptions g_launch;
 const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 
 const char* const LaunchUsage =
-    "usage: zandrop [--record FILE] [--frame-log FILE]\n"
+    "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel]\n"
     "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
-    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE]\n"
+    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE] [--debug-channel]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
     "  --frame-log FILE    the exit screen writes the frames' timing to FILE\n"
+    "  --debug-channel     print the developers' debug lines on stderr\n"
     "  --headless          run without a window, sound card or network\n"
     "  --input FILE        headless: the input script to replay\n"
     "  --max-ms N          headless: a close request at virtual time N ms\n"
@@ -62,6 +64,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         std::string v;
         if (a == "--help") o.help = true;
         else if (a == "--headless") o.headless = true;
+        else if (a == "--debug-channel") o.debugChannel = true;
         else if (a == "--input") {
             if (!value(o.inputScript)) return false;
         } else if (a == "--net") {
@@ -159,6 +162,9 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     DiscoverJoysticks();
     SetDefaultControls();
     SetDefaultSettings();
+    // 5: the scrambling key, before anything that could load scores.
+    g_debugToStderr = options.debugChannel;
+    BuildDefaultKey(Game().title1 + " " + Game().title2, Game().tagline, Game().week);
     // 6-7: the log, next to the settings in "Files/". Every folder is known
     // by its absolute path from here on, and missing ones are created, so
     // nothing is ever written outside the install.

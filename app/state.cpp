@@ -12,6 +12,7 @@
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/widgets.h"
+#include "scores/score_state.h"
 
 namespace wf {
 
@@ -50,6 +51,7 @@ void ResetProcessState() {
     ResetEffects();
     ResetWidgets();
     EngineTestFpsProbe = nullptr;
+    ResetScoreState();
 }
 
 // ---------------------------------------------------------------- display

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,13 @@ bool MakeDir(const std::string& path) {
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::string* why) {
+namespace {
+
+// Both readers: `cut` null refuses a file past the limit, otherwise the
+// first `limit` bytes are kept and `cut` says there was more.
+bool ReadBounded(const std::string& path, std::string& bytes, size_t limit, bool* cut, std::string* why) {
     bytes.clear();
+    if (cut) *cut = false;
     auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
         bytes.clear();
@@ -53,11 +59,11 @@ bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::st
         return fail(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file");
     }
     const std::string tooBig = "larger than " + std::to_string(limit) + " bytes";
-    if (uint64_t(st.st_size) > uint64_t(limit)) {
+    if (uint64_t(st.st_size) > uint64_t(limit) && !cut) {
         ::close(fd);
         return fail(tooBig);
     }
-    bytes.reserve(size_t(st.st_size));
+    bytes.reserve(std::min(size_t(st.st_size), limit));
     // The file may still grow while it is read; one byte past the limit is
     // enough to know.
     char buf[65536];
@@ -74,11 +80,25 @@ bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::st
         bytes.append(buf, size_t(n));
         if (bytes.size() > limit) {
             ::close(fd);
-            return fail(tooBig);
+            if (!cut) return fail(tooBig);
+            bytes.resize(limit);
+            *cut = true;
+            return true;
         }
     }
     ::close(fd);
     return true;
+}
+
+}  // namespace
+
+bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::string* why) {
+    return ReadBounded(path, bytes, limit, nullptr, why);
+}
+
+bool ReadFileHead(const std::string& path, std::string& bytes, size_t limit, bool* cut, std::string* why) {
+    bool unused = false;
+    return ReadBounded(path, bytes, limit, cut ? cut : &unused, why);
 }
 
 namespace {

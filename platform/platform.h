@@ -157,6 +157,10 @@ constexpr size_t kSoundFileLimit = size_t(64) << 20;  // WAV and OGG
 // or larger file is refused without waiting on it: false, `bytes` empty and
 // the reason in `why` (when given).
 bool ReadFile(const std::string& path, std::string& bytes, size_t limit, std::string* why = nullptr);
+// The same for files whose beginning is worth having when the rest is too
+// much (the score file): reads at most `limit` bytes and sets `cut` when
+// the file holds more.
+bool ReadFileHead(const std::string& path, std::string& bytes, size_t limit, bool* cut, std::string* why = nullptr);
 // Writes the whole file through a temporary in the same folder and a rename
 // (file and folder flushed), so a failure keeps the old content. On failure
 // `why` (when given) holds the system's reason.
