@@ -35,8 +35,10 @@ constexpr int ElementAxis[6] = {plat::AXIS_Y, plat::AXIS_X, plat::AXIS_Z,
                                 plat::AXIS_U, plat::AXIS_V, plat::AXIS_R};
 constexpr int MaxButtons = 19;
 
+// A port past those the platform has now was pulled out since the table was
+// made: its reads are 0, which a rest position away from 0 would take as held.
 bool PortUsable(int port) {
-    return port >= 1 && port <= JoystickPorts && Joysticks[port].enabled == 1;
+    return port >= 1 && port <= JoystickPorts && port <= JoystickCount() && Joysticks[port].enabled == 1;
 }
 
 bool AxisHeldOnPort(int port, int element) {
@@ -77,6 +79,24 @@ void DiscoverJoysticks() {
         joy.enabled = 1;
         // Only a hat that is there reads -1 (centred); none reads 0.
         joy.hasHat = JoystickHat(port - 1) == -1.0f ? 1 : 0;
+    }
+}
+
+void SyncJoysticks() {
+    if (std::min(JoystickCount(), MaxJoystickPorts) == JoystickPorts) return;
+    const int before = JoystickPorts;
+    JoystickInfo previous[MaxJoystickPorts + 1];
+    for (int port = 1; port <= before; ++port) previous[port] = std::move(Joysticks[port]);
+    bool matched[MaxJoystickPorts + 1] = {};
+    DiscoverJoysticks();
+    for (int port = 1; port <= JoystickPorts; ++port) {
+        for (int old = 1; old <= before; ++old) {
+            if (matched[old] || previous[old].name != Joysticks[port].name) continue;
+            matched[old] = true;
+            std::copy(std::begin(previous[old].rest), std::end(previous[old].rest), std::begin(Joysticks[port].rest));
+            Joysticks[port].enabled = previous[old].enabled;
+            break;
+        }
     }
 }
 
