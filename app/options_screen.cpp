@@ -72,6 +72,15 @@ void StepResolution(int direction) {
     Settings[SET_HEIGHT] = ResolutionHeights[index];
 }
 
+// The panel is laid out for slot 2 at its 16 pixels. Small displays load it
+// larger (for the screens' sake), and then key names outgrow their 48-pixel
+// buttons and the quality note runs into the row below: those take the
+// small slot 9 instead.
+void SelectSmallText() {
+    SelectFixedFont(2);
+    if (Height() > 18) SelectFixedFont(9);
+}
+
 void DrawBackground() {
     SelectFixedFont(2);
     ResetDrawState();
@@ -136,14 +145,17 @@ void DrawGraphicsColumn() {
                     ALIGN_START, ALIGN_START);
     int r, g, b;
     const char* note = QualityNote(Settings[SET_HEIGHT], r, g, b);
+    SelectSmallText();
     SetTint(float(r), float(g), float(b));
     DrawTextAligned(80, off + 128, note, ALIGN_START, ALIGN_START);
 
+    SelectFixedFont(2);
     SetTint(80, 255, 80);
     OptionSelector(SET_SLOW_SYSTEM, 20, 146, 18, "Draw all Frames|Decent System", "Frameskip|Slow System");
     OptionSelector(SET_GFX_ENGINE, 20, 184, 18, EngineLabels[0], EngineLabels[1], EngineLabels[2]);
 
     SetZoom(1);
+    SelectFixedFont(2);
     const int boxW = MeasureText("Apply") + 4, boxH = Height() + 4;
     if (PointerIn(18, off + 258, boxW, boxH)) {
         SetTint(0, 120, 0, 0.5f);
@@ -171,6 +183,7 @@ constexpr PadButton Pad[8] = {
 };
 
 void DrawBindings() {
+    SelectSmallText();
     for (int player = 1; player <= 4; ++player) {
         const int x = player <= 2 ? 250 : 650;
         const int y = OptionsOffset + 10 + (player % 2 == 0 ? 150 : 0);
@@ -194,6 +207,7 @@ void DrawAudioColumn() {
     OptionSelector(SET_AUDIO_DRIVER, x, 20, 24, "AUDIO");
 
     SetZoom(1);
+    SelectFixedFont(2);
     SetTint(255, 180, 180);
     DrawTextAligned(x, off + 50, "Changes require a Restart", ALIGN_START, ALIGN_START);
 

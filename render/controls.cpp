@@ -35,10 +35,8 @@ constexpr int ElementAxis[6] = {plat::AXIS_Y, plat::AXIS_X, plat::AXIS_Z,
                                 plat::AXIS_U, plat::AXIS_V, plat::AXIS_R};
 constexpr int MaxButtons = 19;
 
-// A port past those the platform has now was pulled out since the table was
-// made: its reads are 0, which a rest position away from 0 would take as held.
 bool PortUsable(int port) {
-    return port >= 1 && port <= JoystickPorts && port <= JoystickCount() && Joysticks[port].enabled == 1;
+    return port >= 1 && port <= JoystickPorts && Joysticks[port].enabled == 1;
 }
 
 bool AxisHeldOnPort(int port, int element) {
@@ -104,6 +102,9 @@ int ControlHeld(int code) {
     // Codes below 10 (mouse buttons, Backspace, Tab) and 255-299 never hold.
     if (code >= 10 && code <= 254) return KeyHeld(code) ? 1 : 0;
     if (code < JoystickCodeBase) return 0;
+    // A device pulled out shifts the platform's ports: a table left as it was
+    // would read another device (or a missing one's 0) against these rests.
+    SyncJoysticks();
     const int port = code / JoystickCodeStride - 5;
     if (!PortUsable(port)) return 0;
     const int element = code % JoystickCodeStride;
@@ -127,6 +128,7 @@ int ReadAnyInput() {
     for (int key = 1; key <= 255; ++key) {
         if (KeyHeld(key)) return key;
     }
+    SyncJoysticks();
     for (int port = 1; port <= JoystickPorts; ++port) {
         if (!PortUsable(port)) continue;
         for (int element = 0; element <= 11; ++element) {
