@@ -237,20 +237,22 @@ void DrawOptions() {
     // The engine test that "Apply" runs draws its own frames; the panel keeps
     // out of them (and cannot apply again from inside).
     if (Applying) return;
-    // Presses since EndFrame sampled are added to those it sampled rather than
-    // replacing them: a press that came between this call and the sampling
-    // last frame would otherwise reach neither the panel nor, once the panel
-    // is open, anything else.
-    MouseHitLeft += MouseClicks(1);
-    MouseHitRight += MouseClicks(2);
-    // Every frame, open or not, so a joystick pulled out mid-game stops
-    // counting at once.
+    // Every frame, open or not: a joystick pulled out shifts the platform's
+    // ports, and a table left as it was would read another device (or a
+    // missing one's 0) against the rests it holds.
     SyncJoysticks();
 
     if (OptionsVisible == 1 && OptionsOffset < 0) OptionsOffset = std::min(OptionsOffset + SlideStep, OffsetOpen);
     if (OptionsVisible == 0 && OptionsOffset > OptionsOffsetHidden)
         OptionsOffset = std::max(OptionsOffset - SlideStep, OptionsOffsetHidden);
     if (OptionsOffset <= OptionsOffsetHidden) return;
+
+    // Only a panel that shows takes the presses: taken on every frame they
+    // would be lost to the screen, as EndFrame samples over them. Presses
+    // since EndFrame sampled are added to those it sampled rather than
+    // replacing them, so none falls between the two.
+    MouseHitLeft += MouseClicks(1);
+    MouseHitRight += MouseClicks(2);
 
     DrawBackground();
     DrawGraphicsColumn();

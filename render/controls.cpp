@@ -102,9 +102,6 @@ int ControlHeld(int code) {
     // Codes below 10 (mouse buttons, Backspace, Tab) and 255-299 never hold.
     if (code >= 10 && code <= 254) return KeyHeld(code) ? 1 : 0;
     if (code < JoystickCodeBase) return 0;
-    // A device pulled out shifts the platform's ports: a table left as it was
-    // would read another device (or a missing one's 0) against these rests.
-    SyncJoysticks();
     const int port = code / JoystickCodeStride - 5;
     if (!PortUsable(port)) return 0;
     const int element = code % JoystickCodeStride;
@@ -128,7 +125,6 @@ int ReadAnyInput() {
     for (int key = 1; key <= 255; ++key) {
         if (KeyHeld(key)) return key;
     }
-    SyncJoysticks();
     for (int port = 1; port <= JoystickPorts; ++port) {
         if (!PortUsable(port)) continue;
         for (int element = 0; element <= 11; ++element) {
