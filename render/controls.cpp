@@ -80,6 +80,24 @@ void DiscoverJoysticks() {
     }
 }
 
+void SyncJoysticks() {
+    if (std::min(JoystickCount(), MaxJoystickPorts) == JoystickPorts) return;
+    const int before = JoystickPorts;
+    JoystickInfo previous[MaxJoystickPorts + 1];
+    for (int port = 1; port <= before; ++port) previous[port] = std::move(Joysticks[port]);
+    bool matched[MaxJoystickPorts + 1] = {};
+    DiscoverJoysticks();
+    for (int port = 1; port <= JoystickPorts; ++port) {
+        for (int old = 1; old <= before; ++old) {
+            if (matched[old] || previous[old].name != Joysticks[port].name) continue;
+            matched[old] = true;
+            std::copy(std::begin(previous[old].rest), std::end(previous[old].rest), std::begin(Joysticks[port].rest));
+            Joysticks[port].enabled = previous[old].enabled;
+            break;
+        }
+    }
+}
+
 int ControlHeld(int code) {
     // Codes below 10 (mouse buttons, Backspace, Tab) and 255-299 never hold.
     if (code >= 10 && code <= 254) return KeyHeld(code) ? 1 : 0;

@@ -41,6 +41,11 @@ extern JoystickInfo Joysticks[MaxJoystickPorts + 1];
 void ResetJoysticks();
 
 void DiscoverJoysticks();
+// Follows joysticks plugged in or pulled out since discovery: when the number
+// present changes, the table is rebuilt from what is there now. A device
+// still present (matched by name, in port order) keeps its rest positions and
+// its enable flag; a new one is calibrated as it rests now.
+void SyncJoysticks();
 int ControlHeld(int code);
 int PlayerControlHeld(int action, int player);
 // Code of an input held now, or 0; always 0 while F11 or F12 is down.
