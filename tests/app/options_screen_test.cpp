@@ -126,7 +126,9 @@ TEST_F(OptionsPanel, QualityNoteFollowsTheHeight) {
         EXPECT_FLOAT_EQ(note->y, 20.0f + 128.0f);
         EXPECT_TRUE(FindText("1234x" + std::to_string(c.height)));
         for (const char* other : {"Small (Bit blurry)", "Native (Crisp, Clear)", "Bigger! (High-Definition!)"})
-            if (std::string(other) != c.note) EXPECT_FALSE(FindText(other)) << c.height;
+            if (std::string(other) != c.note) {
+                EXPECT_FALSE(FindText(other)) << c.height;
+            }
     }
 }
 

@@ -215,7 +215,9 @@ TEST_F(ScoreTable, ClickingARowPicksItAndShowsItsDetails) {
     EXPECT_EQ(badges[2], std::make_pair(2, 1.0f));
     EXPECT_EQ(badges[3], std::make_pair(15, 0.2f));
     for (const DrawRecord& d : Recorded(DrawOp::Image))
-        if (d.image == &badges_) EXPECT_FLOAT_EQ(d.state.sx, 0.28f);
+        if (d.image == &badges_) {
+            EXPECT_FLOAT_EQ(d.state.sx, 0.28f);
+        }
     // Without statistic 30 at 1 there is no "Complete!".
     ScoreList.back().Best[30] = 2;
     DrawnCall(0, 0, false);
