@@ -388,3 +388,30 @@ TEST_F(ProgramRun, TheSameScriptTwiceGivesTheSameLogAndDrawing) {
     const auto later = runScript("12000 press 65\n14000 down 27\n");
     EXPECT_NE(first.second, later.second);
 }
+
+// A whole session through the game's seam: start with Z, pause, pick Quit,
+// back on the front end leave with Escape. The exit screen saves the scores
+// the game recorded and the settings, and says goodbye in the log.
+TEST_F(ProgramRun, AGameQuitFromThePauseMenuIsRecordedAndSavedAtTheExit) {
+    WriteScript(
+        "12000 down 90\n12100 up 90\n"   // start
+        "13000 down 27\n13100 up 27\n"   // pause
+        "13500 down 40\n13600 up 40\n"   // Quit
+        "14000 down 32\n14100 up 32\n"   // choose it
+        "15000 down 27\n15100 up 27\n"   // leave the front end
+        "16000 press 65\n");             // leave the exit screen
+    RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string log = Slurp(dir / "Files" / "Debug.txt");
+    EXPECT_EQ(log.substr(log.size() - 42), "Closing Up\r\n\r\nBye!\r\n\r\nPlay again, soon!!\r\n");
+    EXPECT_TRUE(fs::exists(dir / "Files" / "Setup.ini"));
+    ASSERT_TRUE(fs::exists(dir / "Files" / "262" / "nuscores.dat"));
+    // The login line and one record.
+    const std::string scores = Slurp(dir / "Files" / "262" / "nuscores.dat");
+    EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;
+    long long count = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+    // Quit cut the 5 s game short: the Escape at 15 s found the front end (which
+    // starts near 6 s) and left, rather than pausing a game still running.
+    EXPECT_LT(ms, 9500);
+}
