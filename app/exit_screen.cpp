@@ -74,18 +74,7 @@ void WriteFrameLog() {
 
 }  // namespace
 
-void ExitScreen() {
-    ShowPointer();
-    ForgetCrashMarker();
-    WriteSetup();
-    SaveScores();
-
-    WriteLog("Closing Up");
-    WriteLog("");
-    WriteLog("Bye!");
-    WriteLog("");
-    WriteLog("Play again, soon!!");
-
+void DrawFarewell() {
     BeginFrame(1);
     ResetDrawState();
     DrawBackdrop();
@@ -102,6 +91,21 @@ void ExitScreen() {
         DrawString(line.text, 40, float(VirtualHeight / 2 + line.offset));
     }
     SetDrawScale(1.0f, 1.0f);
+}
+
+void ExitScreen() {
+    ShowPointer();
+    ForgetCrashMarker();
+    WriteSetup();
+    SaveScores();
+
+    WriteLog("Closing Up");
+    WriteLog("");
+    WriteLog("Bye!");
+    WriteLog("");
+    WriteLog("Play again, soon!!");
+
+    DrawFarewell();
     Flip(-1);
 
     // A program the system asks to end (logout, kill, a service manager)

@@ -2,6 +2,7 @@
 // the score and about tabs slides in from the right; the hints, the start
 // prompt, the difficulty list and the game's title share the free area.
 // Starting a game happens here, through the game's own play function.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -141,18 +142,31 @@ void DrawTabs(int F, int E) {
     if (KeyHeld('3') || KeyHeld(VK_F3) || (mouse && PointerIn(F + E * 66 / 100, 5, E * 3 / 10, 50))) SelectTab(2);
 }
 
+// The tab's title between the tab strip (down to 40) and the table (from 96):
+// centred in that gap and shrunk to its height, where the large title font
+// centred at 50 would run over the captions.
+void DrawTabTitle(int F, int E, const char* title) {
+    SelectFont(1, 7);
+    const int width = MeasureText(title), height = Height();
+    float scale = 1.0f;
+    if (width > E - 10) scale = float(E - 10) / float(width);
+    if (height > 54) scale = std::min(scale, 54.0f / float(height));
+    SetDrawScale(scale, scale);
+    DrawString(title, float(F + E / 2) - float(width) * scale / 2, 68.0f - float(height) * scale / 2);
+    SetDrawScale(1.0f, 1.0f);
+}
+
 void DrawTabContent(int F, int E) {
     DrawScoreTable(F, E, Difficulty, 0, 0, ActiveTab == 0 ? 1 : 0);
     SetTint(255, 255, 255, 1.0f);
-    SelectFont(1, 7);
     if (ActiveTab == 0) {
         SetBackdropTarget(1.0f, 0.0f, 0.2f);
-        DrawTextFitted(F + E / 2, 50, "Hiscores", ALIGN_CENTRE, ALIGN_CENTRE, E - 10);
+        DrawTabTitle(F, E, "Hiscores");
     } else if (ActiveTab == 1) {
         SetBackdropTarget(0.0f, 1.0f, 0.2f);
-        DrawTextFitted(F + E / 2, 50, "Online", ALIGN_CENTRE, ALIGN_CENTRE, E - 10);
+        DrawTabTitle(F, E, "Online");
     } else {
-        DrawTextFitted(F + E / 2, 50, "About", ALIGN_CENTRE, ALIGN_CENTRE, E - 10);
+        DrawTabTitle(F, E, "About");
         SelectFont(1, 2);
         SetBackdropTarget(0.0f, 0.2f, 1.0f);
         for (int i = 1; i <= AboutLineCount; ++i)
@@ -167,11 +181,16 @@ void DrawHints() {
     if (Settings[SET_WIDTH] == 800 && uint32_t(LastFrameTime) % 800 < 400) SetTint(255, 255, 0, 1.0f);
     else SetTint(255, 255, 255, 1.0f);
     DrawTextAligned(4, 4, "Hit [Tab] for settings", ALIGN_START, ALIGN_START);
+    // Rows at 35, 55 and 75, unless the fonts (larger on small displays) are
+    // taller than that: then each row starts below the one before.
+    int y = std::max(35, 4 + Height());
     SetTint(180, 255, 180, 1.0f);
     SelectFont(2, narrow ? 3 : 2);
-    DrawTextAligned(4, 35, "Redefine Controls", ALIGN_START, ALIGN_START);
-    DrawTextAligned(4, 55, "Audio Options", ALIGN_START, ALIGN_START);
-    DrawTextAligned(4, 75, "and Hi-Def gaming!", ALIGN_START, ALIGN_START);
+    const int row = std::max(20, Height());
+    for (const char* hint : {"Redefine Controls", "Audio Options", "and Hi-Def gaming!"}) {
+        DrawTextAligned(4, y, hint, ALIGN_START, ALIGN_START);
+        y += row;
+    }
 }
 
 void StartPrompt(int X, int P, int freeWidth, std::optional<OnePumpScope>& input) {
@@ -200,10 +219,14 @@ void StartPrompt(int X, int P, int freeWidth, std::optional<OnePumpScope>& input
 void DifficultyList(int X, int P) {
     static const char* const kNames[3] = {"Easy", "Medium", "Hard"};
     SelectFont(2, 6);
+    // The rows are 50 apart: a font taller than 48 (small displays) is shrunk.
+    const float scale = Height() > 48 ? 48.0f / float(Height()) : 1.0f;
     for (int k = 0; k < 3; ++k) {
         const int y = VirtualHeight / 2 - P + 200 + 50 * k;
         SetTint(255, 255, 255, k == Difficulty ? 1.0f : 0.5f);
-        DrawTextAligned(X - 100, y, kNames[k], ALIGN_START, ALIGN_START);
+        SetDrawScale(scale, scale);
+        DrawString(kNames[k], float(X - 100), float(y));
+        SetDrawScale(1.0f, 1.0f);
         if (MouseHeld(1) && !ClickLatch && PointerIn(X - 100, y, 200, 40)) {
             Difficulty = k;
             PlayEffect(98, 1.0f);

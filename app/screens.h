@@ -52,6 +52,8 @@ std::string SanitiseLogin(const std::string& text);
 // ---- pause menu and exit screen
 int PauseMenu();
 [[noreturn]] void ExitScreen();
+// The exit screen's picture: backdrop, both logos, the thanks and the farewell text.
+void DrawFarewell();
 
 // ---- screens EndFrame calls on the way (screenshot.cpp, options_screen.cpp,
 // overlay.cpp)
