@@ -106,6 +106,9 @@ void StartGame(std::optional<OnePumpScope>& input) {
     }
     PlayGame();
     GameState = 0;
+    // The game's per-run leftovers go; the difficulty stays the player's choice.
+    ScorePopups.clear();
+    ScrollX = ScrollY = 0;
     EscapeLatch = 1;
     StartLatch = 1;
     SlideStep = 0;
