@@ -1,5 +1,6 @@
 // The exit screen: the only way the program ends. It saves, says goodbye in
 // the log and on screen, waits for a fresh input and closes everything.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +46,18 @@ bool AnyInputActive() {
     return ReadAnyInput() != 0 || MouseHeld(1) || MouseHeld(2) || altF4 || CloseRequested();
 }
 
+// The farewell lines are 40 apart and must end before the right edge: on
+// small displays the fonts are loaded larger, so the lines are shrunk, all by
+// the same factor, until the longest fits and no line reaches the next.
+void SetFarewellScale() {
+    int widest = 0;
+    for (const FarewellLine& line : kFarewell) widest = std::max(widest, MeasureText(line.text));
+    float scale = 1.0f;
+    if (widest > 0) scale = std::min(scale, float(VirtualWidth - 80) / float(widest));
+    if (Height() > 0) scale = std::min(scale, 38.0f / float(Height()));
+    SetDrawScale(scale, scale);
+}
+
 void WriteFrameLog() {
     const std::string& path = CurrentLaunchOptions().frameLog;
     if (path.empty()) return;
@@ -61,6 +74,25 @@ void WriteFrameLog() {
 
 }  // namespace
 
+void DrawFarewell() {
+    BeginFrame(1);
+    ResetDrawState();
+    DrawBackdrop();
+    DrawImageFrame(LogoImage, 256, 256, 0);
+    DrawImageFrame(SiteLogoImage, float(VirtualWidth - 256), 256, 0);
+    SelectFont(1, 6);
+    SetTint(180, 255, 255);
+    DrawTextFitted(VirtualWidth / 2, VirtualHeight / 2, "Thanks for Playing", ALIGN_CENTRE, ALIGN_CENTRE,
+                   VirtualWidth - 80);
+    SelectFont(2, 5);
+    SetFarewellScale();
+    for (const FarewellLine& line : kFarewell) {
+        SetTint(float(line.r), float(line.g), float(line.b));
+        DrawString(line.text, 40, float(VirtualHeight / 2 + line.offset));
+    }
+    SetDrawScale(1.0f, 1.0f);
+}
+
 void ExitScreen() {
     ShowPointer();
     ForgetCrashMarker();
@@ -73,18 +105,7 @@ void ExitScreen() {
     WriteLog("");
     WriteLog("Play again, soon!!");
 
-    BeginFrame(1);
-    DrawBackdrop();
-    DrawImageFrame(LogoImage, 256, 256, 0);
-    DrawImageFrame(SiteLogoImage, float(VirtualWidth - 256), 256, 0);
-    SelectFont(1, 6);
-    SetTint(180, 255, 255);
-    DrawTextAligned(VirtualWidth / 2, VirtualHeight / 2, "Thanks for Playing", 1, 1);
-    SelectFont(2, 5);
-    for (const FarewellLine& line : kFarewell) {
-        SetTint(float(line.r), float(line.g), float(line.b));
-        DrawTextAligned(40, VirtualHeight / 2 + line.offset, line.text, 0, 0);
-    }
+    DrawFarewell();
     Flip(-1);
 
     // A program the system asks to end (logout, kill, a service manager)

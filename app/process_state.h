@@ -23,6 +23,9 @@ struct GameDescription {
     void (*loadImages)() = nullptr;
     // Plays one game from its start to its end; null while the game has none.
     void (*playOneGame)() = nullptr;
+    // The title image the front end shows (mid-handled); null or returning
+    // null: the title is written out instead.
+    const struct TImage* (*titleImage)() = nullptr;
 };
 // The description in force; empty until SetGame.
 const GameDescription& Game();

@@ -36,15 +36,34 @@ void FrontEndFrame();
 void ResetFrontEnd();
 // 1 once Escape has asked to leave the front end.
 extern int FrontEndDone;
+// 0 Hiscore, 1 Online (absent in this game), 2 About; survives games.
+extern int ActiveTab;
+// 0 to 32: how far the panel, prompt and difficulty list have slid in.
+extern int SlideStep;
+// Latches: each blocks its input from acting again until it is seen up.
+extern int ClickLatch, StartLatch, StartHeld, EscapeLatch;
+constexpr int AboutLineCount = 29;
+extern const char* const AboutLines[AboutLineCount];
+// 335 on displays wider than 899 pixels, else 415 (larger fonts there).
+int FrontPanelWidth();
+// The login text with each character the score server cannot take as "_".
+std::string SanitiseLogin(const std::string& text);
 
 // ---- pause menu and exit screen
 int PauseMenu();
 [[noreturn]] void ExitScreen();
+// The exit screen's picture: backdrop, both logos, the thanks and the farewell text.
+void DrawFarewell();
 
 // ---- screens EndFrame calls on the way (screenshot.cpp, options_screen.cpp,
 // overlay.cpp)
 void TakeScreenshot();
 void DrawOptions();
 void DrawOverlay();
+// The text with # ' , ` . \ / : | * ? and " removed.
+std::string SafeFileName(const std::string& text);
+// "Quillans Zandrop (Screenshot_07 Dec 2026_140533).png" for the given date
+// ("07 Dec 2026") and time ("14:05:33") texts.
+std::string ScreenshotName(const std::string& date, const std::string& time);
 
 }  // namespace wf

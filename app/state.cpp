@@ -84,7 +84,12 @@ void ResetGameState() {
 }
 
 void PlayGame() {
+    // The difficulty is the player's choice on the front end, not a per-run counter.
+    const int difficulty = Difficulty;
     ResetGameState();
+    Difficulty = difficulty;
+    GameState = 1;
+    GameStartTime = int(ClockMs());
     if (g_game.playOneGame) g_game.playOneGame();
 }
 

@@ -6,6 +6,9 @@
 
 namespace zandrop {
 
+// How long the placeholder game lasts, in ms of play time.
+constexpr int PlaceholderPlayMs = 5000;
+
 wf::GameDescription Description();
 
 }  // namespace zandrop

@@ -295,4 +295,47 @@ void FreeImage(TImage* image) {
 
 void FreePixmap(TPixmap* pixmap) { delete pixmap; }
 
+namespace {
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void NoPngFlush(png_structp) {}
+}  // namespace
+
+bool EncodePng(const TPixmap& pixmap, int level, std::string& out) {
+    out.clear();
+    if (pixmap.width <= 0 || pixmap.height <= 0 || pixmap.width > kMaxPictureSide ||
+        pixmap.height > kMaxPictureSide || pixmap.pixels.size() != size_t(pixmap.width) * size_t(pixmap.height))
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &out, &AppendPngBytes, &NoPngFlush);
+    png_set_compression_level(png, std::clamp(level, 0, 9));
+    png_set_IHDR(png, info, png_uint_32(pixmap.width), png_uint_32(pixmap.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // rgba with red in the lowest byte is PNG's byte order on a little-endian machine.
+    std::vector<png_byte> row(size_t(pixmap.width) * 4);
+    for (int y = 0; y < pixmap.height; ++y) {
+        const uint32_t* src = pixmap.pixels.data() + size_t(y) * size_t(pixmap.width);
+        for (int x = 0; x < pixmap.width; ++x) {
+            const uint32_t p = src[x];
+            row[size_t(x) * 4 + 0] = png_byte(p & 0xff);
+            row[size_t(x) * 4 + 1] = png_byte((p >> 8) & 0xff);
+            row[size_t(x) * 4 + 2] = png_byte((p >> 16) & 0xff);
+            row[size_t(x) * 4 + 3] = png_byte((p >> 24) & 0xff);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace wf

@@ -77,9 +77,19 @@ void ApplyEvent(const plat::Event& e) {
 }
 
 void PumpInput() {
+    if (g_input.onePumpDepth > 0) return;
     g_input.pending.clear();
     plat::PollEvents(g_input.pending);
     for (const plat::Event& e : g_input.pending) ApplyEvent(e);
+}
+
+OnePumpScope::OnePumpScope() {
+    PumpInput();
+    ++g_input.onePumpDepth;
+}
+
+OnePumpScope::~OnePumpScope() {
+    if (g_input.onePumpDepth > 0) --g_input.onePumpDepth;
 }
 
 static bool ValidKey(int key) { return key > 0 && key < 256; }

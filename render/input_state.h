@@ -21,6 +21,7 @@ struct InputState {
     float pointerX = 0, pointerY = 0;
     int closeRequests = 0;
     int altF4Hits = 0;  // times F4 and an Alt key came to be down together
+    int onePumpDepth = 0;  // open OnePumpScopes: queries read without pumping
     std::vector<plat::Event> pending;  // reused, so polling allocates nothing
 };
 

@@ -103,6 +103,9 @@ void CaptureToImage(TImage* image, int x, int y);
 TPixmap* GrabPixmap(int x, int y, int w, int h);
 void FreeImage(TImage* image);
 void FreePixmap(TPixmap* pixmap);
+// The pixmap as PNG bytes (8-bit RGBA) at zlib compression `level` (0-9,
+// clamped); false and `out` empty for an empty or inconsistent pixmap.
+bool EncodePng(const TPixmap& pixmap, int level, std::string& out);
 void DrawImageFrame(const TImage* image, float x, float y, int frame);
 
 TImageFont* LoadFont(const std::string& path, int size, int style);
@@ -142,6 +145,16 @@ int JoystickButtonHeld(int button, int port);
 float JoystickAxis(int port, int axis);
 float JoystickHat(int port);
 void PumpInput();
+// Pumps once, then lets every query in its lifetime read the tables as that
+// pump left them: one consistent picture of the input for a screen that asks
+// about dozens of keys in one frame (on the headless machine each pump is a
+// millisecond of virtual time). Waits must not sit inside one.
+struct OnePumpScope {
+    OnePumpScope();
+    ~OnePumpScope();
+    OnePumpScope(const OnePumpScope&) = delete;
+    OnePumpScope& operator=(const OnePumpScope&) = delete;
+};
 
 // ---- time and chance
 uint32_t ClockMs();

@@ -78,6 +78,7 @@ TEST_F(EndFrameTest, SlowSystemPresentsEverySecondFrame) {
 }
 
 TEST_F(EndFrameTest, NoticesAreHighlightedThenPlainThenGone) {
+    OverlayVisible = 0;  // only the notices draw text
     ShowNotice("first", 0);
     ShowNotice("second", 1);
     EndFrame(0);
@@ -165,7 +166,8 @@ TEST_F(EndFrameTest, TabTogglesTheOptionsAndWritesTheSettingsF12TheOverlay) {
 TEST_F(EndFrameTest, EscapeTappedBetweenFramesPausesAGame) {
     // Down and up 2 ms apart: both arrive while the frame waits for its time,
     // so Escape is never held when a query looks.
-    Start("30 down 27\n32 up 27\n");
+    // A second tap, once the menu is up, continues the game.
+    Start("30 down 27\n32 up 27\n500 down 27\n502 up 27\n");
     GameState = 1;
     int result = 0;
     for (int frame = 0; frame < 5 && result == 0; ++frame) result = EndFrame(0);

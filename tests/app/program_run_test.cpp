@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/framework.h"
 
@@ -387,4 +389,77 @@ TEST_F(ProgramRun, TheSameScriptTwiceGivesTheSameLogAndDrawing) {
     // The digest does tell runs apart: leaving a second later draws more frames.
     const auto later = runScript("12000 press 65\n14000 down 27\n");
     EXPECT_NE(first.second, later.second);
+}
+
+// A whole session through the game's seam: start with Z, pause, pick Quit,
+// back on the front end leave with Escape. The exit screen saves the scores
+// the game recorded and the settings, and says goodbye in the log.
+TEST_F(ProgramRun, AGameQuitFromThePauseMenuIsRecordedAndSavedAtTheExit) {
+    WriteScript(
+        "12000 down 90\n12100 up 90\n"   // start
+        "13000 down 27\n13100 up 27\n"   // pause
+        "13500 down 40\n13600 up 40\n"   // Quit
+        "14000 down 32\n14100 up 32\n"   // choose it
+        "15000 down 27\n15100 up 27\n"   // leave the front end
+        "16000 press 65\n");             // leave the exit screen
+    RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string log = Slurp(dir / "Files" / "Debug.txt");
+    EXPECT_EQ(log.substr(log.size() - 42), "Closing Up\r\n\r\nBye!\r\n\r\nPlay again, soon!!\r\n");
+    EXPECT_TRUE(fs::exists(dir / "Files" / "Setup.ini"));
+    ASSERT_TRUE(fs::exists(dir / "Files" / "262" / "nuscores.dat"));
+    // The login line and one record.
+    const std::string scores = Slurp(dir / "Files" / "262" / "nuscores.dat");
+    EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;
+    long long count = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
+    // Quit cut the 5 s game short: the Escape at 15 s found the front end (which
+    // starts near 6 s) and left, rather than pausing a game still running.
+    EXPECT_LT(ms, 9500);
+}
+
+// A minute of every key and mouse button mashed on the front end, in games
+// and in the pause menu, then Escape joins in and reaches the exit screen:
+// the program ends normally and leaves a "Setup.ini" the next start reads.
+TEST_F(ProgramRun, MashingEveryKeyAndButtonNeverBreaksItNorItsSettings) {
+    std::mt19937 random(26212);
+    std::ostringstream script;
+    std::vector<int> held;
+    for (int ms = 6000; ms < 90000; ms += 7 + int(random() % 40)) {
+        // Escape only in the last part; F4 never (Alt+F4 would end it early).
+        const bool escapeToo = ms > 70000;
+        const int kind = int(random() % 10);
+        if (kind < 5) {
+            int key = 8 + int(random() % 247);
+            if (key == 115 || (key == 27 && !escapeToo)) key = 90;  // Z starts games
+            script << ms << " down " << key << "\n";
+            held.push_back(key);
+        } else if (kind < 8 && !held.empty()) {
+            const size_t i = random() % held.size();
+            script << ms << " up " << held[i] << "\n";
+            held.erase(held.begin() + long(i));
+        } else if (kind == 8) {
+            script << ms << " mouse " << random() % 800 << " " << random() % 600 << "\n";
+        } else {
+            script << ms << (random() % 2 ? " mousedown " : " mouseup ") << 1 + random() % 3 << "\n";
+        }
+    }
+    for (int key : held) script << 90000 << " up " << key << "\n";
+    script << "90500 down 27\n90600 up 27\n92000 press 65\n";
+    WriteScript(script.str());
+    RunResult r = Run("--headless --input input.txt --max-ms 200000", "timeout 300");
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::string log = Slurp(dir / "Files" / "Debug.txt");
+    EXPECT_EQ(log.substr(log.size() - 20), "Play again, soon!!\r\n");
+    // The mashing did reach the screens: games were played and pictures taken.
+    EXPECT_TRUE(fs::exists(dir / "Files" / "262" / "nuscores.dat"));
+    EXPECT_NE(log.find("\tSaved Screenshot 1\r\n"), std::string::npos);
+    const std::string setup = Slurp(dir / "Files" / "Setup.ini");
+    EXPECT_EQ(setup.rfind("[Graphics]\r\n", 0), 0u) << setup;
+    // The next start reads it as it was written.
+    RunResult again = Run("--headless --max-ms 15000", "timeout 120");
+    EXPECT_EQ(again.exitCode, 0) << again.stderrText;
+    const std::string log2 = Slurp(dir / "Files" / "Debug.txt");
+    EXPECT_EQ(log2.find("could not be read"), std::string::npos) << log2;
+    EXPECT_EQ(Slurp(dir / "Files" / "Setup.ini"), setup);
 }
