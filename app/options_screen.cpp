@@ -23,7 +23,7 @@ namespace wf {
 
 namespace {
 
-constexpr int SlideStep = 32;
+constexpr int PanelSlidePerFrame = 32;
 constexpr int OffsetOpen = 20;  // where ten steps from hidden come to rest
 
 // True only inside "Apply": re-opening the display runs the engine test,
@@ -242,9 +242,9 @@ void DrawOptions() {
     // missing one's 0) against the rests it holds.
     SyncJoysticks();
 
-    if (OptionsVisible == 1 && OptionsOffset < 0) OptionsOffset = std::min(OptionsOffset + SlideStep, OffsetOpen);
+    if (OptionsVisible == 1 && OptionsOffset < 0) OptionsOffset = std::min(OptionsOffset + PanelSlidePerFrame, OffsetOpen);
     if (OptionsVisible == 0 && OptionsOffset > OptionsOffsetHidden)
-        OptionsOffset = std::max(OptionsOffset - SlideStep, OptionsOffsetHidden);
+        OptionsOffset = std::max(OptionsOffset - PanelSlidePerFrame, OptionsOffsetHidden);
     if (OptionsOffset <= OptionsOffsetHidden) return;
 
     // Only a panel that shows takes the presses: taken on every frame they
