@@ -146,6 +146,9 @@ TEST_F(FrontEndTest, StartIsRefusedWhileTheOptionsPanelIsOpenOrSliding) {
     for (int offset : {0, -100, -250}) {
         SCOPED_TRACE(offset);
         Start("200 down 90\n700 up 90\n");
+        // Open, or opening from part way: the panel keeps sliding out over
+        // the frames, and no start gets through meanwhile.
+        OptionsVisible = 1;
         OptionsOffset = offset;
         RunUntil(900);
         EXPECT_EQ(g_gameLog.games, 0);
