@@ -106,6 +106,8 @@ void StartGame(std::optional<OnePumpScope>& input) {
     }
     PlayGame();
     GameState = 0;
+    // Tab keys pressed during the game are the game's, not a tab switch now.
+    for (int key : {int('1'), int('2'), int('3'), int(VK_F1), int(VK_F2), int(VK_F3)}) KeyPresses(key);
     // The game's per-run leftovers go; the difficulty stays the player's choice.
     ScorePopups.clear();
     ScrollX = ScrollY = 0;
@@ -113,6 +115,14 @@ void StartGame(std::optional<OnePumpScope>& input) {
     StartLatch = 1;
     SlideStep = 0;
     input.emplace();
+}
+
+// A tab's number key or function key, held or tapped since the last frame:
+// a tap shorter than a frame still switches. Both presses are taken every
+// frame so that none is left to act later.
+bool TabKey(int digit, int functionKey) {
+    const bool pressed = (KeyPresses(digit) + KeyPresses(functionKey)) > 0;
+    return pressed || KeyHeld(digit) || KeyHeld(functionKey);
 }
 
 void SelectTab(int tab) {
@@ -139,10 +149,10 @@ void DrawTabs(int F, int E) {
     SetTint(255, 255, 255, 1.0f);
 
     const bool mouse = MouseHeld(1) != 0;
-    if (KeyHeld('1') || KeyHeld(VK_F1) || (mouse && PointerIn(F, 5, E * 3 / 10, 50))) SelectTab(0);
-    if (OnlineEnabled && (KeyHeld('2') || KeyHeld(VK_F2) || (mouse && PointerIn(F + E * 33 / 100, 5, E * 3 / 10, 50))))
-        SelectTab(1);
-    if (KeyHeld('3') || KeyHeld(VK_F3) || (mouse && PointerIn(F + E * 66 / 100, 5, E * 3 / 10, 50))) SelectTab(2);
+    if (TabKey('1', VK_F1) || (mouse && PointerIn(F, 5, E * 3 / 10, 50))) SelectTab(0);
+    const bool onlineKey = TabKey('2', VK_F2);  // read every frame, so no press waits for the tab
+    if (OnlineEnabled && (onlineKey || (mouse && PointerIn(F + E * 33 / 100, 5, E * 3 / 10, 50)))) SelectTab(1);
+    if (TabKey('3', VK_F3) || (mouse && PointerIn(F + E * 66 / 100, 5, E * 3 / 10, 50))) SelectTab(2);
 }
 
 // The tab's title between the tab strip (down to 40) and the table (from 96):

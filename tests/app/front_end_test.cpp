@@ -74,6 +74,15 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return false;
 }
 
+TEST_F(FrontEndTest, TabKeysTappedBetweenFramesStillSwitch) {
+    // Down and up 2 ms apart, well inside one frame: '3', then F1.
+    Start("300 down 51\n302 up 51\n800 down 112\n802 up 112\n");
+    RunUntil(600);
+    EXPECT_EQ(ActiveTab, 2);
+    RunUntil(1100);
+    EXPECT_EQ(ActiveTab, 0);
+}
+
 TEST_F(FrontEndTest, HeldThreeSwitchesOnceAndOneReturnsToTheScores) {
     // '3' held for a second; '1' pressed while it is still held; all up; then '1'.
     Start("100 down 51\n600 down 49\n700 up 49\n1200 up 51\n1500 down 49\n1600 up 49\n");
