@@ -11,20 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/framework.h"
+#include "tests/support/program_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kZandrop = std::string(WF_DIST_DIR) + "/zandrop";
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using wf::test::Slurp;
 
 size_t Occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -34,27 +27,14 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 
 // Loading and the engine test take about 9 s of virtual time: the scripts
 // start at 12 s, on the front end. Tab opens the panel in ten frames.
-class OptionsRun : public ::testing::Test {
+class OptionsRun : public wf::test::ProgramFolder {
 protected:
-    std::unique_ptr<wf::test::ScratchGame> game;
-    fs::path dir;
-    void SetUp() override {
-        game = std::make_unique<wf::test::ScratchGame>("options-run", true);
-        dir = game->root();
-    }
-    void TearDown() override { game.reset(); }
-
+    OptionsRun() : ProgramFolder("options-run") {}
     // Runs the program on `script`; the exit code.
     int Run(const std::string& script, const std::string& extra = "") {
-        std::ofstream(dir / "input.txt") << script;
-        const std::string cmd = "cd '" + dir.string() + "' && timeout 300 '" + kZandrop +
-                                "' --headless --input input.txt " + extra + " 2>'" + (dir / "stderr.txt").string() +
-                                "' >/dev/null";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        WriteScript(script);
+        return ProgramFolder::Run("--headless --input input.txt " + extra).exitCode;
     }
-    std::string Setup() const { return Slurp(dir / "Files" / "Setup.ini"); }
-    std::string Log() const { return Slurp(dir / "Files" / "Debug.txt"); }
 };
 
 }  // namespace

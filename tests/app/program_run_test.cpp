@@ -15,48 +15,20 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/support/framework.h"
+#include "tests/support/program_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kZandrop = std::string(WF_DIST_DIR) + "/zandrop";
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct RunResult {
-    int exitCode = -1;
-    std::string stderrText;
-};
+using wf::test::kZandrop;
+using wf::test::RunResult;
+using wf::test::Slurp;
 
 // A scratch folder laid out like build/dist (shared assets linked in).
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public wf::test::ProgramFolder {
 protected:
-    std::unique_ptr<wf::test::ScratchGame> game;
-    fs::path dir;
-    void SetUp() override {
-        game = std::make_unique<wf::test::ScratchGame>("run", true);
-        dir = game->root();
-    }
-    void TearDown() override { game.reset(); }
-
-    RunResult Run(const std::string& args, const std::string& env = "") {
-        std::string errFile = (dir / "stderr.txt").string();
-        std::string cmd = "cd '" + dir.string() + "' && " + env + " '" + kZandrop + "' " + args + " 2>'" + errFile +
-                          "' >/dev/null";
-        int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.stderrText = Slurp(errFile);
-        return r;
-    }
-    void WriteScript(const std::string& text) { std::ofstream(dir / "input.txt") << text; }
+    ProgramRun() : ProgramFolder("run") {}
 };
 
 const char kBanner[] =
