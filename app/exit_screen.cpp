@@ -117,8 +117,13 @@ void ExitScreen() {
     // before does not count.
     TakeAllPresses();
     bool joystickWas = JoystickCount() > 0 && ReadAnyInput() != 0;
-    while (!plat::TerminationRequested()) {
+    // The screen is still, so the window's events are pumped every fourth
+    // 1 ms round: a press is still answered within a few milliseconds, and
+    // the wait stays under a twentieth of a core (pumping every round took
+    // more). A termination request is looked at every round.
+    for (int round = 1; !plat::TerminationRequested(); ++round) {
         SleepMs(1);
+        if (round % 4 != 0) continue;
         if (TakeAllPresses() > 0 || CloseRequested()) break;
         // Joysticks are polled, not evented: a fresh press is a change.
         if (JoystickCount() > 0) {
