@@ -124,6 +124,11 @@ int NextTypedChar() {
     return c;
 }
 
+void ForgetTyped() {
+    PumpInput();
+    g_input.typedHead = g_input.typedCount = 0;
+}
+
 void ClearKeys() {
     PumpInput();
     std::fill(std::begin(g_input.keyDown), std::end(g_input.keyDown), 0);

@@ -127,6 +127,8 @@ int KeyPresses(int key);
 int AltF4Presses();
 int KeyHeld(int key);
 int NextTypedChar();
+// Drops the typed characters not read yet; keys stay as they are.
+void ForgetTyped();
 void ClearKeys();
 int MouseClicks(int button);
 int MouseHeld(int button);

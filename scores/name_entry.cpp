@@ -18,8 +18,7 @@ bool EndKeysHeld() { return KeyHeld(VK_ESCAPE) || KeyHeld(VK_RETURN) || MouseHel
 // Typed characters and fresh presses are dropped; what is held stays held,
 // so the wait that follows really waits for the release.
 void ForgetPresses() {
-    while (NextTypedChar() != 0) {
-    }
+    ForgetTyped();
     KeyPresses(VK_RETURN);
     KeyPresses(VK_BACKSPACE);
     KeyPresses(VK_ESCAPE);

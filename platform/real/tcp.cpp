@@ -317,9 +317,11 @@ bool TcpRead(TcpId id, std::string& bytes, size_t maxBytes, int timeoutMs) {
             case Got::Bytes: break;
         }
     }
-    // Take whatever else has already arrived, without waiting.
-    while (!c->ended && c->in.size() - c->pos < maxBytes &&
-           Receive(*c, 0, maxBytes - (c->in.size() - c->pos)) == Got::Bytes) {
+    // Take whatever else has already arrived, without waiting: each round
+    // is one receive with a zero time-out and adds bytes, up to maxBytes.
+    while (!c->ended) {
+        const size_t held = c->in.size() - c->pos;
+        if (held >= maxBytes || Receive(*c, 0, maxBytes - held) != Got::Bytes) break;
     }
     size_t n = std::min(maxBytes, c->in.size() - c->pos);
     bytes.assign(c->in, c->pos, n);
