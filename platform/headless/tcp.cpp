@@ -22,7 +22,7 @@ namespace headless {
 
 namespace {
 
-constexpr long kMaxNetFileBytes = 1 << 20;
+constexpr size_t kMaxNetFileBytes = size_t(1) << 20;
 
 enum class Kind { Answer, Refuse, Silent };
 
@@ -67,24 +67,6 @@ bool Fail(const std::string& why) {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
-}
-
-bool ReadBounded(const std::string& path, std::string& text, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read net file \"" + path + "\"";
-        return false;
-    }
-    text.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && long(text.size()) <= kMaxNetFileBytes) text.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) error = "cannot read net file \"" + path + "\"";
-    else if (long(text.size()) > kMaxNetFileBytes)
-        error = "net file \"" + path + "\" is larger than " + std::to_string(kMaxNetFileBytes) + " bytes";
-    return ok && error.empty();
 }
 
 bool Unescape(const std::string& in, std::string& out, std::string& why) {
@@ -205,7 +187,12 @@ bool StartNet(const StartOptions& options, std::string& error) {
     g = NetState{};
     if (options.netFile.empty()) return true;
     std::string text;
-    if (!ReadBounded(options.netFile, text, error) || !Parse(text, options.netFile, error)) {
+    std::string why;
+    if (!ReadFile(options.netFile, text, kMaxNetFileBytes, &why)) {
+        error = "cannot read net file \"" + options.netFile + "\": " + why;
+        return false;
+    }
+    if (!Parse(text, options.netFile, error)) {
         g = NetState{};
         return false;
     }
