@@ -38,10 +38,6 @@ class FrontEndTest : public test::HeadlessScreen {
 protected:
     void Start(const std::string& script, int displayWidth = 800, int displayHeight = 600) {
         ASSERT_TRUE(OpenScreen(script, displayWidth, displayHeight, 1280, 960));
-        DisplayWidth = displayWidth;
-        DisplayHeight = displayHeight;
-        VirtualWidth = 1280;
-        VirtualHeight = 960;
         OverlayVisible = 0;
         Difficulty = 1;
         ResetFrontEnd();

@@ -16,10 +16,6 @@ class PauseMenuTest : public test::HeadlessScreen {
 protected:
     void Start(const std::string& script) {
         ASSERT_TRUE(OpenScreen(script, 800, 600, 1280, 960));
-        DisplayWidth = 800;
-        DisplayHeight = 600;
-        VirtualWidth = 1280;
-        VirtualHeight = 960;
         OverlayVisible = 0;
         GameState = 1;
         GameStartTime = int(ClockMs());

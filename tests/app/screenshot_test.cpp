@@ -44,11 +44,7 @@ protected:
     std::unique_ptr<test::ScratchGame> game;
     void SetUp() override {
         game = std::make_unique<test::ScratchGame>("shot");
-        plat::StartOptions o;
-        o.backend = plat::Backend::Headless;
-        o.dateEpoch = "2026-12-07 14:05:33";
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetAll();
+        ASSERT_TRUE(test::StartHeadless("", 1 << 30, "2026-12-07 14:05:33"));
         SetGame(zandrop::Description());
         ASSERT_TRUE(OpenDisplay(800, 600, 0, 60, 0));
         SetLogicalSize(1280, 960);

@@ -6,18 +6,13 @@
 
 #include "app/screens.h"
 #include "platform/platform.h"
+#include "tests/support/framework.h"
 
 using namespace wf;
 
 namespace {
 
-::testing::AssertionResult StartAt(const std::string& epoch) {
-    plat::StartOptions o;
-    o.backend = plat::Backend::Headless;
-    o.dateEpoch = epoch;
-    if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
-    return ::testing::AssertionSuccess();
-}
+::testing::AssertionResult StartAt(const std::string& epoch) { return test::StartHeadless("", 1 << 30, epoch); }
 
 std::string Text(const plat::LocalTime& t) {
     char buf[64];

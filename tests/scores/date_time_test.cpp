@@ -6,17 +6,12 @@
 
 #include "platform/platform.h"
 #include "scores/date_time.h"
+#include "tests/support/framework.h"
 
 namespace wf {
 namespace {
 
-::testing::AssertionResult StartAt(const std::string& epoch) {
-    plat::StartOptions o;
-    o.backend = plat::Backend::Headless;
-    o.dateEpoch = epoch;
-    if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
-    return ::testing::AssertionSuccess();
-}
+::testing::AssertionResult StartAt(const std::string& epoch) { return test::StartHeadless("", 1 << 30, epoch); }
 
 class DateTime : public ::testing::Test {
 protected:

@@ -24,20 +24,12 @@ int TestFrameEnd(int) {
     return 0;
 }
 
-class NameEntry : public ::testing::Test {
+class NameEntry : public test::HeadlessScreen {
 protected:
     void Start(const std::string& script) {
-        ASSERT_TRUE(test::StartHeadless(script));
-        ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
-        SetLogicalSize(1280, 960);
-        VirtualWidth = 1280;
-        VirtualHeight = 960;
+        ASSERT_TRUE(OpenScreen(script));
         g_frames = 0;
         g_firstFrameMs = 0;
-    }
-    void TearDown() override {
-        CloseDisplay();
-        plat::Stop();
     }
 };
 

@@ -41,23 +41,14 @@ bool Drew(const std::string& text) {
     return false;
 }
 
-class ScoreTable : public ::testing::Test {
+class ScoreTable : public test::HeadlessScreen {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(test::StartHeadless());
-        ASSERT_TRUE(OpenDisplay(1280, 960, 0, 60, 0));
-        SetLogicalSize(1280, 960);
-        VirtualWidth = 1280;
-        VirtualHeight = 960;
+        ASSERT_TRUE(OpenScreen());
         IconStrip = &icons_;
         BadgeStrip = &badges_;
         MouseX = MouseY = 0;
         MouseHitLeft = 0;
-    }
-    void TearDown() override {
-        ResetCommonAssets();
-        CloseDisplay();
-        plat::Stop();
     }
     // A table of `n` records of mode 1, newest first, scores from `scoreOf`.
     template <typename F>

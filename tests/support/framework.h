@@ -30,19 +30,23 @@
 namespace wf::test {
 
 // A fresh headless machine that replays `script`; by default no close
-// request comes during a test.
-inline ::testing::AssertionResult StartHeadless(const std::string& script = "", int64_t maxMs = 1 << 30) {
+// request comes during a test, and the local date starts at the headless
+// epoch unless `dateEpoch` ("YYYY-MM-DD HH:MM:SS") says otherwise.
+inline ::testing::AssertionResult StartHeadless(const std::string& script = "", int64_t maxMs = 1 << 30,
+                                                const std::string& dateEpoch = "") {
     plat::StartOptions o;
     o.backend = plat::Backend::Headless;
     o.inputText = script;
     o.maxMs = maxMs;
+    o.dateEpoch = dateEpoch;
     if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
     ResetAll();
     return ::testing::AssertionSuccess();
 }
 
 // A headless screen for tests that draw or run frames: a fresh machine that
-// replays a script, a window drawn at a logical size, and a way to move the
+// replays a script, a window drawn at a logical size (the display and
+// virtual sizes set to match), and a way to move the
 // virtual clock to a frame's time with the pointer sampled as EndFrame does.
 class HeadlessScreen : public ::testing::Test {
 protected:
@@ -58,6 +62,12 @@ protected:
         if (!OpenDisplay(width, height, 0, 60, 0))
             return ::testing::AssertionFailure() << "no " << width << "x" << height << " display";
         SetLogicalSize(logicalWidth, logicalHeight);
+        // The framework's size tables say what was opened, as ApplyDisplayMode
+        // would leave them.
+        DisplayWidth = width;
+        DisplayHeight = height;
+        VirtualWidth = int(logicalWidth);
+        VirtualHeight = int(logicalHeight);
         LastFrameTime = int(ClockMs());
         return ::testing::AssertionSuccess();
     }
