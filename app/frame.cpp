@@ -14,6 +14,7 @@
 #include "app/screens.h"
 #include "app/setup.h"
 #include "audio/music.h"
+#include "render/controls.h"
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/text.h"
@@ -166,6 +167,10 @@ int EndFrame(int drawPointer) {
         else DrawRect(px, py, 8, 8);
     }
 
+    // Every frame, on every screen: a joystick pulled out shifts the
+    // platform's ports, and a table left as it was would read another device
+    // (or a missing one's 0) against the rests it holds.
+    SyncJoysticks();
     PrevMouseX = MouseX;
     PrevMouseY = MouseY;
     MouseX = int(PointerX());

@@ -237,11 +237,6 @@ void DrawOptions() {
     // The engine test that "Apply" runs draws its own frames; the panel keeps
     // out of them (and cannot apply again from inside).
     if (Applying) return;
-    // Every frame, open or not: a joystick pulled out shifts the platform's
-    // ports, and a table left as it was would read another device (or a
-    // missing one's 0) against the rests it holds.
-    SyncJoysticks();
-
     if (OptionsVisible == 1 && OptionsOffset < 0) OptionsOffset = std::min(OptionsOffset + PanelSlidePerFrame, OffsetOpen);
     if (OptionsVisible == 0 && OptionsOffset > OptionsOffsetHidden)
         OptionsOffset = std::max(OptionsOffset - PanelSlidePerFrame, OptionsOffsetHidden);

@@ -138,10 +138,10 @@ TEST_F(OptionsScreen, AJoystickPulledOutLeavesNothingHeldAndLeavesTheList) {
     SDL_JoystickDetachVirtual(first);
     for (int i = 0; i < 3; ++i) PumpInput();
     ASSERT_EQ(JoystickCount(), 1);
-    // One frame with the panel hidden notices it.
+    // One frame, the panel hidden, notices it.
     OptionsVisible = 0;
     OptionsOffset = -300;
-    DrawOptions();
+    EndFrame(0);
     EXPECT_EQ(JoystickPorts, 1);
     EXPECT_EQ(ReadAnyInput(), 0);
     EXPECT_EQ(Joysticks[1].name, secondName);
@@ -159,6 +159,7 @@ TEST_F(OptionsScreen, AJoystickPulledOutLeavesNothingHeldAndLeavesTheList) {
     for (int index = 0; index < SDL_NumJoysticks(); ++index)
         if (SDL_JoystickGetDeviceInstanceID(index) == secondId) SDL_JoystickDetachVirtual(index);
     for (int i = 0; i < 3; ++i) PumpInput();
+    EndFrame(0);
     TPixmap* shot = PanelOverTitle(-100, -100);
     FreePixmap(shot);
     Flip(0);
