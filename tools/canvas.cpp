@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -85,6 +86,22 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t limit) {
+    out.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // Read one byte past the limit: a file that grows while it is read is caught too.
+    std::vector<uint8_t> bytes(limit + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (in.bad() || got > limit) return false;
+    bytes.resize(got);
+    out = std::move(bytes);
+    return true;
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

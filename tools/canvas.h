@@ -28,6 +28,8 @@ std::vector<uint8_t> EncodePng(const Image& image);
 bool DecodePng(const std::vector<uint8_t>& bytes, Image& out);
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out);
+// The same, refusing a file longer than `limit` bytes (and anything not a regular file).
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t limit);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Straight (not premultiplied) colour, each channel 0..1.
