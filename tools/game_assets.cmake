@@ -25,6 +25,7 @@ set(WF_GAME_PICTURES tntlogo.png box.png logo.png badges.png icon.png)
 list(TRANSFORM WF_GAME_PICTURES PREPEND ${WF_GAME_OUT}/)
 add_custom_command(
   OUTPUT ${WF_GAME_PICTURES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WF_GAME_OUT}
   COMMAND make_game_art ${DIST_FILES}/Common ${WF_GAME_SRC} ${WF_GAME_OUT}
   DEPENDS make_game_art ${WF_FONT_OUTPUTS} ${WF_GAME_SRC}/gfx.txt ${WF_GAME_SRC}/quillan.txt
   COMMENT "Game assets: HUD pictures, title, badges and icon"
