@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kBoxWidth = 200, kBoxHeight = 30;
 constexpr int kHelpTop = 110, kRow = 20;
-constexpr int kFailureY = 266;
+constexpr int kFailureY = 270;
 constexpr int kUserLabelY = 292, kUserBoxY = 314;
 constexpr int kPasswordLabelY = 356, kPasswordBoxY = 378;
 constexpr int kLoginY = 430, kLoginWidth = 120, kLoginHeight = 36;
