@@ -131,6 +131,18 @@ TEST_F(OnlineTab, SilentServerShowsTheFailureAndTheFrontEndGoesOn) {
     EXPECT_EQ(FrontEndDone, 0);
 }
 
+TEST_F(OnlineTab, WindowCloseDuringARequestEndsTheWait) {
+    Start("1200 close\n", "silent scores.test:80\n");
+    OnlineUser = "pilot";
+    OnlinePassword = "secret";
+    SleepMs(1000 - int(ClockMs()));
+    OnlineLoginPending = 1;
+    RunOnlineWork(1, 0, 0);
+    EXPECT_TRUE(plat::TerminationRequested());  // EndFrame takes it to the exit screen
+    EXPECT_LT(ClockMs(), 2000u);                // not the five seconds a silent server costs
+    EXPECT_EQ(OnlineLoginFailed, 1);
+}
+
 TEST_F(OnlineTab, FieldsTakeTypingAndKeepTheFrontEndKeys) {
     const std::string userBox = std::to_string(kCentre) + " 329\n";
     Start(kOpenTab + "600 mouse " + userBox + "650 mousedown 1\n670 mouseup 1\n800 type ab-c\n"
