@@ -18,6 +18,7 @@
 #include "render/text.h"
 #include "render/widgets.h"
 #include "scores/score_state.h"
+#include "scores/online_service.h"
 #include "scores/score_table.h"
 
 namespace wf {
@@ -29,6 +30,7 @@ int ClickLatch = 0;
 int StartLatch = 0;
 int StartHeld = 0;
 int EscapeLatch = 0;
+int OnlineEnabled = 0;
 
 void ResetFrontEnd() {
     FrontEndDone = 0;
@@ -83,8 +85,6 @@ std::string SanitiseLogin(const std::string& text) {
 }
 
 namespace {
-
-constexpr int OnlineEnabled = 0;
 
 // Any of the start controls (start, fire, up, down) of any of the four players.
 bool AnyStartControlHeld() {
@@ -148,11 +148,14 @@ void DrawTabs(int F, int E) {
     }
     SetTint(255, 255, 255, 1.0f);
 
+    // Keys are read every frame, so no press waits for the tab; while a
+    // login field is being typed into they are letters, not tab switches.
     const bool mouse = MouseHeld(1) != 0;
-    if (TabKey('1', VK_F1) || (mouse && PointerIn(F, 5, E * 3 / 10, 50))) SelectTab(0);
-    const bool onlineKey = TabKey('2', VK_F2);  // read every frame, so no press waits for the tab
+    const bool hiscoreKey = TabKey('1', VK_F1), onlineKey = TabKey('2', VK_F2), aboutKey = TabKey('3', VK_F3);
+    if (OnlineFieldFocused()) return;
+    if (hiscoreKey || (mouse && PointerIn(F, 5, E * 3 / 10, 50))) SelectTab(0);
     if (OnlineEnabled && (onlineKey || (mouse && PointerIn(F + E * 33 / 100, 5, E * 3 / 10, 50)))) SelectTab(1);
-    if (TabKey('3', VK_F3) || (mouse && PointerIn(F + E * 66 / 100, 5, E * 3 / 10, 50))) SelectTab(2);
+    if (aboutKey || (mouse && PointerIn(F + E * 66 / 100, 5, E * 3 / 10, 50))) SelectTab(2);
 }
 
 // The tab's title between the tab strip (down to 40) and the table (from 96):
@@ -169,7 +172,7 @@ void DrawTabTitle(int F, int E, const char* title) {
     SetDrawScale(1.0f, 1.0f);
 }
 
-void DrawTabContent(int F, int E) {
+void DrawTabContent(int F, int E, int freeWidth) {
     DrawScoreTable(F, E, Difficulty, 0, 0, ActiveTab == 0 ? 1 : 0);
     SetTint(255, 255, 255, 1.0f);
     if (ActiveTab == 0) {
@@ -178,6 +181,7 @@ void DrawTabContent(int F, int E) {
     } else if (ActiveTab == 1) {
         SetBackdropTarget(0.0f, 1.0f, 0.2f);
         DrawTabTitle(F, E, "Online");
+        if (OnlineEnabled) OnlineTab(F, E, freeWidth, Difficulty, 0, 0);
     } else {
         DrawTabTitle(F, E, "About");
         SelectFont(1, 2);
@@ -213,7 +217,7 @@ void StartPrompt(int X, int P, int freeWidth, std::optional<OnePumpScope>& input
         SetTint(255, 255, 255, 1.0f);
         DrawTextFitted(X, y, "Press Start (" + KeyName(Controls[10]) + ") To Begin", ALIGN_CENTRE, ALIGN_CENTRE,
                        freeWidth - 20);
-        if (StartHeld && !StartLatch && PanelRetracted()) {
+        if (StartHeld && !StartLatch && PanelRetracted() && !OnlineFieldFocused()) {
             MovePointer(float(VirtualWidth), float(VirtualHeight));
             StartGame(input);
         }
@@ -222,7 +226,7 @@ void StartPrompt(int X, int P, int freeWidth, std::optional<OnePumpScope>& input
         const bool over = PointerIn(X - 200, y - 40, 400, 80) != 0;
         if (over) SetTint(255, 255, 255, 1.0f);
         else SetTint(255, 150, 150, 1.0f);
-        if (over && StartHeld && !StartLatch && PanelRetracted()) StartGame(input);
+        if (over && StartHeld && !StartLatch && PanelRetracted() && !OnlineFieldFocused()) StartGame(input);
         DrawTextFitted(X, y, "Click Here to Start", ALIGN_CENTRE, ALIGN_CENTRE, freeWidth - 20);
         StartHeld = MouseHeld(1) ? 1 : 0;
     }
@@ -247,7 +251,7 @@ void DifficultyList(int X, int P) {
         }
     }
     SetTint(255, 255, 255, 1.0f);
-    if (!StartLatch) {
+    if (!StartLatch && !OnlineFieldFocused()) {
         if (PlayerControlHeld(0, 1) || PlayerControlHeld(0, 2)) {
             Difficulty = Difficulty <= 0 ? 2 : Difficulty - 1;
             PlayEffect(98, 0.95f);
@@ -284,6 +288,10 @@ void DrawTitle(int X, int P, int freeWidth) {
 int FrontPanelWidth() { return DisplayWidth > 899 ? 335 : 415; }
 
 void FrontEndFrame() {
+    // What the Online tab asked for last frame blocks here, before this
+    // frame is drawn and outside its input scope, so the waits can pump.
+    if (OnlineEnabled) RunOnlineWork(Difficulty, 0, 0);
+
     BeginFrame(1);
     ResetRenderState();
     ResetDrawState();
@@ -309,7 +317,7 @@ void FrontEndFrame() {
     DrawRect(float(F), 5, float(E), 35);
 
     DrawTabs(F, E);
-    DrawTabContent(F, E);
+    DrawTabContent(F, E, freeWidth);
     DrawHints();
     StartPrompt(X, P, freeWidth, input);
     DifficultyList(X, P);

@@ -21,6 +21,7 @@ struct LaunchOptions {
     std::string netFile;   // headless: canned TCP exchanges
     std::string date;      // headless: local date at start, "YYYY-MM-DD HH:MM:SS"
     bool debugChannel = false;  // debug lines go to stderr instead of nowhere
+    std::string scoreServer;   // "host[:port]": replaces the built-in score server, shows the Online tab
     bool help = false;     // print LaunchUsage and leave
 };
 // Parses the command line; false (and a message in `error`) on a bad one.
@@ -38,6 +39,9 @@ void ResetFrontEnd();
 extern int FrontEndDone;
 // 0 Hiscore, 1 Online (absent in this game), 2 About; survives games.
 extern int ActiveTab;
+// 1 when a score server is known (built in or from --score-server): the
+// Online tab is shown and selectable. Set once at start-up.
+extern int OnlineEnabled;
 // 0 to 32: how far the panel, prompt and difficulty list have slid in.
 extern int SlideStep;
 // Latches: each blocks its input from acting again until it is seen up.

@@ -11,6 +11,8 @@
 #include "app/setup.h"
 #include "render/controls.h"
 #include "render/services.h"
+#include "audio/effects.h"
+#include "scores/online_service.h"
 #include "scores/scramble.h"
 #include "words/word_bank.h"
 
@@ -31,14 +33,31 @@ void WriteBanner() {
 }
 
 LaunchOptions g_launch;
+
+#ifndef WF_SCORE_SERVER
+#define WF_SCORE_SERVER ""
+#endif
+
+void PlayOnlineEffect(int index, float rate) { PlayEffect(index, rate); }
+
+// The built-in server unless the command line names one; the Online tab
+// exists only when there is one.
+void SetUpOnline(const LaunchOptions& options, int week) {
+    ScoreServer = options.scoreServer.empty() ? std::string(WF_SCORE_SERVER) : options.scoreServer;
+    OnlineEnabled = ScoreServer.empty() ? 0 : 1;
+    OnlineWeek = week;
+    OnlineEffect = &PlayOnlineEffect;
+    OnlineContacting = &DrawContactingFrame;
+}
 }  // namespace
 
 const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 
 const char* const LaunchUsage =
-    "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel]\n"
+    "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel] [--score-server HOST[:PORT]]\n"
     "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
     "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE] [--debug-channel]\n"
+    "               [--score-server HOST[:PORT]]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
     "  --frame-log FILE    the exit screen writes the frames' timing to FILE\n"
     "  --debug-channel     print the developers' debug lines on stderr\n"
@@ -48,6 +67,8 @@ const char* const LaunchUsage =
     "  --clock-start MS    headless: the virtual clock's first reading, 0 to 4294967295\n"
     "  --net FILE          headless: canned TCP exchanges to answer from\n"
     "  --date DATE         headless: the local date and time at start\n"
+    "  --score-server HOST[:PORT]  the online score server (port 80 when none is given);\n"
+    "                      shows the Online tab\n"
     "  --help              print this and leave\n";
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
@@ -74,6 +95,15 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
             plat::LocalTime unused;
             if (!plat::ParseLocalTime(o.date, unused)) {
                 error = "--date needs a real date written \"YYYY-MM-DD HH:MM:SS\", not \"" + o.date + "\"";
+                return false;
+            }
+        } else if (a == "--score-server") {
+            if (!value(o.scoreServer)) return false;
+            std::string host;
+            int port = 0;
+            if (!ParseScoreServer(o.scoreServer, host, port)) {
+                error = "--score-server needs HOST or HOST:PORT with a port from 1 to 65535, not \"" +
+                        o.scoreServer + "\"";
                 return false;
             }
         } else if (a == "--record") {
@@ -152,6 +182,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     ResetDisplayState();
     ResetGameState();
     ResetFrameState();
+    SetUpOnline(options, Game().week);
     HidePointer();
     // The schedule starts from the clock: a clock that reads past 2^31 (a
     // machine up for 25 days) would otherwise put the first frame's due time

@@ -12,6 +12,7 @@
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/widgets.h"
+#include "scores/online_service.h"
 #include "scores/score_state.h"
 
 namespace wf {
@@ -52,6 +53,7 @@ void ResetProcessState() {
     ResetWidgets();
     EngineTestFpsProbe = nullptr;
     ResetScoreState();
+    ResetOnlineState();
 }
 
 // ---------------------------------------------------------------- display

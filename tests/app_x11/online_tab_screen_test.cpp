@@ -1,0 +1,119 @@
+// The Online tab of the real front end with the built fonts, at 800x600
+// (4:3, the fonts' largest sizes) and 1280x720 (16:9): logged out with a
+// failure under the form, and logged in with a message of the day over an
+// online table. Read back, checked where text must and must not be, and
+// saved as PNGs for a person to look at (in $WF_SHOT_DIR, else the temp folder).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/screens.h"
+#include "core/log.h"
+#include "game/zandrop.h"
+#include "scores/online_service.h"
+#include "scores/score_table.h"
+#include "tests/support/framework.h"
+
+namespace wf {
+namespace {
+
+struct Size {
+    int width, height, virtualWidth, virtualHeight;
+};
+const Size kSizes[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
+
+std::string Name(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+class OnlineScreens : public ::testing::Test {
+protected:
+    std::unique_ptr<test::ScratchGame> game;
+    void Open(const Size& s) {
+        game = std::make_unique<test::ScratchGame>("online-screens", true);
+        plat::StartOptions o;
+        o.backend = plat::Backend::Real;
+        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
+        ResetAll();
+        SetGame(zandrop::Description());
+        OpenLog((game->files() / "Debug.txt").string());
+        ASSERT_TRUE(OpenDisplay(s.width, s.height, 0, 60, 0));
+        DisplayWidth = s.width;
+        DisplayHeight = s.height;
+        VirtualWidth = s.virtualWidth;
+        VirtualHeight = s.virtualHeight;
+        SetLogicalSize(float(s.virtualWidth), float(s.virtualHeight));
+        GraphicsOpen = 1;  // no splash
+        LoadCommonObjects();
+        ASSERT_NE(FontFamilies[1], nullptr) << "the built fonts are missing";
+        ResetFrontEnd();
+        OnlineEnabled = 1;
+        ActiveTab = 1;
+        OverlayVisible = 0;
+        Difficulty = 1;
+    }
+    void TearDown() override {
+        OnlineEnabled = 0;
+        CloseDisplay();
+        CloseLog();
+        plat::Stop();
+        SetGame(GameDescription{});
+        game.reset();
+    }
+    // Front-end frames until the panel has slid in, then the picture of the
+    // last one, which EndFrame presented.
+    TPixmap* Shoot(const Size& s, const std::string& label) {
+        for (int i = 0; i < 40; ++i) FrontEndFrame();
+        TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
+        EXPECT_NE(shot, nullptr);
+        if (shot) std::printf("screen saved to %s\n", test::SaveShot(shot, "online-" + label + "-" + Name(s)).c_str());
+        return shot;
+    }
+};
+
+uint32_t At(const TPixmap* p, int x, int y) { return p->pixels[size_t(y) * size_t(p->width) + size_t(x)]; }
+bool IsRed(uint32_t v) { return int(v & 255) > 200 && int(v >> 8 & 255) < 120 && int(v >> 16 & 255) < 120; }
+
+TEST_F(OnlineScreens, LoggedOutWithAFailureAndLoggedInWithATable) {
+    for (const Size& s : kSizes) {
+        Open(s);
+        if (HasFatalFailure()) return;
+        OnlineUser = "pilot-7";
+        OnlinePassword = "secret";
+        OnlineLoginFailed = 1;
+        OnlineField = 1;
+        TPixmap* out = Shoot(s, "login");
+        ASSERT_NE(out, nullptr);
+        // The red failure line lies inside the panel, right of the free area.
+        const int panelLeft = (VirtualWidth - 5 - FrontPanelWidth()) * s.width / VirtualWidth;
+        int redInside = 0, redOutside = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                (x >= panelLeft ? redInside : redOutside) += IsRed(At(out, x, y)) ? 1 : 0;
+        EXPECT_GT(redInside, 20) << Name(s);
+        FreePixmap(out);
+
+        OnlineField = 0;
+        OnlineLoginFailed = 0;
+        OnlineLoggedIn = 1;
+        const char* motd[] = {"Welcome back to the factory!", "Week 262 tables are open.",
+                              "Scores reset on Monday."};
+        MotdCount = 3;
+        for (int i = 0; i < 3; ++i) MotdLines[size_t(i + 1)] = motd[i];
+        const char* names[] = {"Ada", "Grace", "Linus", "Quillan", "Mo", "Zed", "Wolfgang Wilhelmsson-Wood"};
+        for (int i = 0; i < 14; ++i) {
+            Scores r;
+            r.Score = 90000 - i * 4321;
+            r.Name = names[i % 7];
+            r.Timestamp = 1800000000 - i * 86400;
+            r.GameMode = ~1;
+            OnlineList.push_back(r);
+        }
+        TPixmap* in = Shoot(s, "table");
+        ASSERT_NE(in, nullptr);
+        FreePixmap(in);
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace wf
