@@ -75,15 +75,6 @@ const char* const AboutLines[AboutLineCount] = {
     "Sound Effects by Orlund",
 };
 
-std::string SanitiseLogin(const std::string& text) {
-    static constexpr char kUnsafe[] = "*\"'-+&?{}[]~#\\/:;";
-    std::string out = text;
-    for (char& c : out)
-        for (const char* u = kUnsafe; *u; ++u)
-            if (c == *u) c = '_';
-    return out;
-}
-
 namespace {
 
 // Any of the start controls (start, fire, up, down) of any of the four players.
@@ -297,8 +288,8 @@ void FrontEndFrame() {
     ResetDrawState();
     DrawBackdrop();
 
-    OnlineUser = SanitiseLogin(OnlineUser);
-    OnlinePassword = SanitiseLogin(OnlinePassword);
+    OnlineUser = CleanLoginText(OnlineUser);
+    OnlinePassword = CleanLoginText(OnlinePassword);
 
     const int E = FrontPanelWidth();
     if (SlideStep < 32) ++SlideStep;

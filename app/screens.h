@@ -50,8 +50,6 @@ constexpr int AboutLineCount = 29;
 extern const char* const AboutLines[AboutLineCount];
 // 335 on displays wider than 899 pixels, else 415 (larger fonts there).
 int FrontPanelWidth();
-// The login text with each character the score server cannot take as "_".
-std::string SanitiseLogin(const std::string& text);
 
 // ---- pause menu and exit screen
 int PauseMenu();

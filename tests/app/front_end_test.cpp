@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/screens.h"
+#include "scores/online_service.h"
 #include "audio/effects.h"
 #include "platform/testing.h"
 #include "render/keys.h"
@@ -230,8 +231,8 @@ TEST(FrontPanel, AboutTableCreditsTheShippedFontsInOrder) {
 }
 
 TEST(FrontPanel, LoginFieldsLoseTheCharactersTheServerCannotTake) {
-    EXPECT_EQ(SanitiseLogin("a*b\"c'd-e+f&g?h{i}j[k]l~m#n\\o/p:q;r"), "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r");
-    EXPECT_EQ(SanitiseLogin("Plain Name 42"), "Plain Name 42");
+    EXPECT_EQ(CleanLoginText("a*b\"c'd-e+f&g?h{i}j[k]l~m#n\\o/p:q;r"), "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r");
+    EXPECT_EQ(CleanLoginText("Plain Name 42"), "Plain Name 42");
 }
 
 }  // namespace
