@@ -16,6 +16,7 @@ namespace zs {
 namespace {
 
 const char* const kSchema = R"SQL(
+SET client_min_messages TO warning;
 CREATE TABLE IF NOT EXISTS users(
   name TEXT PRIMARY KEY, hash TEXT NOT NULL, created BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS scores(
