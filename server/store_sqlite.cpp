@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "server/store.h"
 
@@ -30,6 +31,12 @@ CREATE TABLE IF NOT EXISTS best(
   PRIMARY KEY(week, tbl, username));
 CREATE INDEX IF NOT EXISTS best_rank ON best(week, tbl, score DESC, received);
 )SQL";
+
+// SQLite lets one writer in at a time and makes the others poll with
+// growing sleeps (up to 100 ms each), which put p99 submission latency near a
+// second under load. The workers of one process queue on this instead; the
+// busy time-out stays for another process on the same file.
+std::mutex writers;
 
 int64_t NowMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -111,6 +118,7 @@ public:
     }
 
     bool AddUser(const std::string& name, std::string& hash, bool& created) override {
+        std::unique_lock lock(writers);
         sqlite3_stmt* s = addUser_.Fresh();
         addUser_.Text(1, name);
         addUser_.Text(2, hash);
@@ -119,12 +127,14 @@ public:
         sqlite3_reset(s);
         if (rc != SQLITE_DONE) return false;
         created = sqlite3_changes(db_) == 1;
+        lock.unlock();
         if (created) return true;
         bool found = false;
         return FindUser(name, hash, found) && found;
     }
 
     bool AddScore(int week, int64_t table, const std::string& user, const wf::Scores& r) override {
+        std::lock_guard lock(writers);
         if (!Step(begin_)) return false;
         const int64_t now = NowMicros();
         const std::string stats = JoinStats(r);
