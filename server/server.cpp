@@ -249,6 +249,10 @@ void ScoreServer::Stop() {
     if (stopping_.exchange(true)) return;
     if (wakePipe_[1] >= 0) (void)!write(wakePipe_[1], "x", 1);
     if (acceptor_.joinable()) acceptor_.join();
+    // Refused at once from now on, instead of waiting in the backlog for a
+    // server that will never accept them.
+    if (listenFd_ >= 0) close(listenFd_);
+    listenFd_ = -1;
     queueReady_.notify_all();
     for (auto& t : threads_) t.join();
     threads_.clear();

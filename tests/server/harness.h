@@ -124,6 +124,9 @@ public:
         pid_ = -1;
         return status;
     }
+    void Signal(int signal) {
+        if (pid_ > 0) kill(pid_, signal);
+    }
     int port() const { return port_; }
     std::string Log() const { return ReadSmallFile(log_); }
 

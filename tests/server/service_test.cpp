@@ -131,6 +131,29 @@ TEST_F(ScoreService, ScoresAndLoginsSurviveARestart) {
     EXPECT_FALSE(LoginSucceeded(Login("keeper", "other")));
 }
 
+TEST_F(ScoreService, SigtermAnswersTheRequestAlreadyUnderWayThenStops) {
+    const int fd = ConnectLoopback(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = GameRequestBytes(TablePath(0));
+    const size_t half = request.size() / 2;
+    ASSERT_EQ(send(fd, request.data(), half, MSG_NOSIGNAL), ssize_t(half));
+    // Wait until the server has accepted it, then ask it to stop.
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Signal(SIGTERM);
+    while (server.Log().find("draining") == std::string::npos && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(server.Log().find("draining"), std::string::npos) << server.Log();
+    // No new connection is taken any more.
+    EXPECT_EQ(GameGet(server.port(), TablePath(0)), "");
+    ASSERT_EQ(send(fd, request.data() + half, request.size() - half, MSG_NOSIGNAL), ssize_t(request.size() - half));
+    const std::string raw = ReadToClose(fd, 20000);
+    close(fd);
+    EXPECT_EQ(StatusOf(raw), 404) << raw;
+    EXPECT_NE(raw.find("<HEAD>"), std::string::npos);
+    EXPECT_EQ(server.Stop(SIGTERM), 0) << server.Log();
+}
+
 TEST_F(ScoreService, LogsOneLinePerRequestWithoutThePayload) {
     const std::string payload = LoginPayload("logger", "secret", key);
     ASSERT_TRUE(LoginSucceeded(Login("logger", "secret")));
