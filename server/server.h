@@ -3,10 +3,13 @@
 // or register, fetch a table, submit a score) plus a health check.
 //
 // HTTP is read by the small bounded parser of request.h rather than a
-// library: the game's requests end their lines with a bare LF and carry a
-// stray CR LF after the blank line, and the server needs nothing of HTTP
-// beyond one GET line per connection. Owning the parser also puts every limit
-// (size, lines, time) in one place.
+// library. libmicrohttpd (Debian 12's 0.9.75) was tried with the game's exact
+// bytes and takes them (bare LF line ends, "//" paths, the stray CR LF after
+// the blank line), but its connection time-out counts idle time only: a
+// client sending one byte every half second kept a connection with a 2 s
+// time-out open for 10 s and would for as long as it liked. Here a request
+// must arrive whole within one deadline from its acceptance, and the server
+// needs nothing of HTTP beyond one GET line per connection.
 #pragma once
 
 #include <atomic>

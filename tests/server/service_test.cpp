@@ -225,3 +225,24 @@ TEST(ScoreServiceOptions, RefusesBadOptionsAndAnUnreadableMotd) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RunForOutput(const std::string& args) {
+    FILE* out = popen((zs_test::ServerBinary() + " " + args + " 2>&1").c_str(), "r");
+    if (!out) return "";
+    std::string text(4096, '\0');
+    text.resize(fread(text.data(), 1, text.size(), out));
+    pclose(out);
+    return text;
+}
+
+TEST(ScoreServiceOptions, HelpAndVersionAnswerWithoutServing) {
+    EXPECT_EQ(RunForOutput("--version"), "zandrop-score-server 1.0\n");
+    const std::string help = RunForOutput("--help");
+    for (const char* option : {"--listen", "--db", "--motd", "--week", "--port-file", "--read-timeout-ms"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(RunForOutput("--bogus").find("unknown or incomplete option: --bogus"), std::string::npos);
+}
+
+}  // namespace
