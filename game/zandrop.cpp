@@ -1,5 +1,7 @@
 #include "game/zandrop.h"
 
+#include "game/identity.h"
+
 #include <string>
 
 #include "app/frame.h"
@@ -52,10 +54,10 @@ void PlayPlaceholderGame() {
 
 wf::GameDescription Description() {
     wf::GameDescription game;
-    game.week = 262;
-    game.title1 = "Quillan's";
-    game.title2 = "Zandrop";
-    game.tagline = "Hammer the crates, free the pets, ship all the TNT!";
+    game.week = Week;
+    game.title1 = Title1;
+    game.title2 = Title2;
+    game.tagline = Tagline;
     game.loadImages = &LoadGameImages;
     game.playOneGame = &PlayPlaceholderGame;
     return game;

@@ -95,21 +95,27 @@ std::string Unscramble(const std::string& hex, const std::string& key) {
     return t;
 }
 
-void BuildDefaultKey(const std::string& title, const std::string& tagline, int week) {
-    DefaultKey.clear();
-    if (title.empty() || tagline.empty()) return;
+std::string MakeDefaultKey(const std::string& title, const std::string& tagline, int week) {
+    std::string key;
+    if (title.empty() || tagline.empty()) return key;
     const int64_t w = week;
     const int64_t total = int64_t(title.size() + tagline.size());
     for (int64_t i = 1; i <= total; ++i) {
         int64_t a = Code(title[size_t(i % int64_t(title.size()))]);
         a = (a + w + 7 * i) % 76 + 32;
         a = (a + w + 5 * i) % 75 + 31;
-        DefaultKey += char(a);
+        key += char(a);
         int64_t b = Code(tagline[size_t(i % int64_t(tagline.size()))]);
         b = (b + w + 3 * i) % 74 + 34;
         b = (b + w + 11 * i) % 71 + 36;
-        DefaultKey += char(b);
+        key += char(b);
     }
+    return key;
+}
+
+void BuildDefaultKey(const std::string& title, const std::string& tagline, int week) {
+    DefaultKey = MakeDefaultKey(title, tagline, week);
+    if (DefaultKey.empty()) return;
     DebugLine("->:" + DefaultKey);
 }
 

@@ -24,6 +24,11 @@ std::string Scramble(const std::string& text, const std::string& key);
 // than 26 digits), for an odd number of digits or on any other damage.
 std::string Unscramble(const std::string& hex, const std::string& key);
 
+// The key BuildDefaultKey derives, returned instead of kept: the score
+// server builds the same key for the week it serves. Empty when the title or
+// the tagline is.
+std::string MakeDefaultKey(const std::string& title, const std::string& tagline, int week);
+
 // Derives DefaultKey from the title (both parts joined by a space), the
 // tagline and the week number, and sends "->:" and the key to the debug
 // channel. Run once at start-up, before anything is loaded.
