@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/screens.h"
 #include "app/setup.h"
+#include "app/title_music.h"
 #include "render/controls.h"
 #include "render/services.h"
 #include "scores/scramble.h"
@@ -38,7 +39,7 @@ const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 const char* const LaunchUsage =
     "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel]\n"
     "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
-    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE] [--debug-channel]\n"
+    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--mix-audio FILE] [--frame-log FILE] [--debug-channel]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
     "  --frame-log FILE    the exit screen writes the frames' timing to FILE\n"
     "  --debug-channel     print the developers' debug lines on stderr\n"
@@ -48,6 +49,7 @@ const char* const LaunchUsage =
     "  --clock-start MS    headless: the virtual clock's first reading, 0 to 4294967295\n"
     "  --net FILE          headless: canned TCP exchanges to answer from\n"
     "  --date DATE         headless: the local date and time at start\n"
+    "  --mix-audio FILE    headless: mix what plays into a 44.1 kHz stereo WAV file\n"
     "  --help              print this and leave\n";
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
@@ -76,6 +78,10 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
                 error = "--date needs a real date written \"YYYY-MM-DD HH:MM:SS\", not \"" + o.date + "\"";
                 return false;
             }
+        } else if (a == "--mix-audio") {
+            if (!value(o.mixAudio)) return false;
+            // The program changes folder while it runs; the file stays where it was asked for.
+            if (!o.mixAudio.empty() && o.mixAudio.front() != '/') o.mixAudio = plat::CurrentDir() + "/" + o.mixAudio;
         } else if (a == "--record") {
             if (!value(o.recordFile)) return false;
         } else if (a == "--frame-log") {
@@ -111,8 +117,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
-    if (!o.headless && (!o.netFile.empty() || !o.date.empty())) {
-        error = "--net and --date need --headless";
+    if (!o.headless && (!o.netFile.empty() || !o.date.empty() || !o.mixAudio.empty())) {
+        error = "--net, --date and --mix-audio need --headless";
         return false;
     }
     return true;
@@ -133,6 +139,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     start.clockStartMs = options.clockStartMs;
     start.netFile = options.netFile;
     start.dateEpoch = options.date;
+    start.mixAudioFile = options.mixAudio;
     if (!plat::Start(start)) {
         if (options.headless)
             std::fprintf(stderr, "zandrop: %s\n", plat::LastError().c_str());
@@ -210,6 +217,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     Difficulty = 1;
 
     ResetFrontEnd();
+    StartTitleMusic();
     g_frameStats = FrameStats{};  // the pacing figures cover the front end only
     while (!FrontEndDone) FrontEndFrame();
     ExitScreen();
