@@ -201,7 +201,12 @@ void StopMusic() {
     Music.MusicPlaying = 0;
     for (int slot = 0; slot < EffectPoolFirst; ++slot) {
         plat::ChannelId& c = ChannelTable[slot];
-        if (c != 0 && plat::ChannelPlaying(c)) plat::StopChannel(c);
+        // A finished channel is given back as well: emptying the slot alone
+        // would leave its record behind at every game.
+        if (c != 0) {
+            plat::ChannelPlaying(c);
+            plat::StopChannel(c);
+        }
         c = 0;
     }
 }
