@@ -45,7 +45,7 @@ bench: build
 # crasher land in $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/artifacts.
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZERS       ?= setup script wav ogg png font word_pattern word_bank sprite_source sound_recipe online_answer score_request
+FUZZERS       ?= setup script wav ogg png font word_pattern word_bank sprite_source sound_recipe online_answer score_request music_patterns
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps: deps

@@ -179,7 +179,7 @@ int EndFrame(int drawPointer) {
     MouseHitRight = MouseClicks(2);
 
     PaceFrame();
-    MusicTick();
+    UpdateMusic();
     DrawNotices();
 
     if (!(Settings[SET_SLOW_SYSTEM] == 1 && FrameParity == 1)) Flip(0);

@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/screens.h"
 #include "app/state.h"
+#include "app/title_music.h"
 #include "audio/effects.h"
 #include "render/common_assets.h"
 #include "render/controls.h"
@@ -95,8 +96,10 @@ void StartGame(std::optional<OnePumpScope>& input) {
         plat::StopChannel(ChannelTable[1]);
         ChannelTable[1] = 0;
     }
+    StopTitleMusic();
     PlayGame();
     GameState = 0;
+    StartTitleMusic();
     // Tab keys pressed during the game are the game's, not a tab switch now.
     for (int key : {int('1'), int('2'), int('3'), int(VK_F1), int(VK_F2), int(VK_F3)}) KeyPresses(key);
     // The game's per-run leftovers go; the difficulty stays the player's choice.

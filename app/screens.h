@@ -20,6 +20,7 @@ struct LaunchOptions {
     uint32_t clockStartMs = 0;  // headless: the virtual clock's first reading
     std::string netFile;   // headless: canned TCP exchanges
     std::string date;      // headless: local date at start, "YYYY-MM-DD HH:MM:SS"
+    std::string mixAudio;  // headless: mix what plays into this WAV file
     bool debugChannel = false;  // debug lines go to stderr instead of nowhere
     std::string scoreServer;   // "host[:port]": replaces the built-in score server, shows the Online tab
     bool help = false;     // print LaunchUsage and leave

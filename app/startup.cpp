@@ -9,6 +9,7 @@
 #include "app/paths.h"
 #include "app/screens.h"
 #include "app/setup.h"
+#include "app/title_music.h"
 #include "render/controls.h"
 #include "render/services.h"
 #include "audio/effects.h"
@@ -56,7 +57,7 @@ const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 const char* const LaunchUsage =
     "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel] [--score-server HOST[:PORT]]\n"
     "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
-    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE] [--debug-channel]\n"
+    "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--mix-audio FILE] [--frame-log FILE] [--debug-channel]\n"
     "               [--score-server HOST[:PORT]]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
     "  --frame-log FILE    the exit screen writes the frames' timing to FILE\n"
@@ -69,6 +70,7 @@ const char* const LaunchUsage =
     "  --date DATE         headless: the local date and time at start\n"
     "  --score-server HOST[:PORT]  the online score server (port 80 when none is given);\n"
     "                      shows the Online tab\n"
+    "  --mix-audio FILE    headless: mix what plays into a 44.1 kHz stereo WAV file\n"
     "  --help              print this and leave\n";
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
@@ -106,6 +108,10 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
                         o.scoreServer + "\"";
                 return false;
             }
+        } else if (a == "--mix-audio") {
+            if (!value(o.mixAudio)) return false;
+            // The program changes folder while it runs; the file stays where it was asked for.
+            if (!o.mixAudio.empty() && o.mixAudio.front() != '/') o.mixAudio = plat::CurrentDir() + "/" + o.mixAudio;
         } else if (a == "--record") {
             if (!value(o.recordFile)) return false;
         } else if (a == "--frame-log") {
@@ -141,8 +147,8 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
-    if (!o.headless && (!o.netFile.empty() || !o.date.empty())) {
-        error = "--net and --date need --headless";
+    if (!o.headless && (!o.netFile.empty() || !o.date.empty() || !o.mixAudio.empty())) {
+        error = "--net, --date and --mix-audio need --headless";
         return false;
     }
     return true;
@@ -163,6 +169,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     start.clockStartMs = options.clockStartMs;
     start.netFile = options.netFile;
     start.dateEpoch = options.date;
+    start.mixAudioFile = options.mixAudio;
     if (!plat::Start(start)) {
         if (options.headless)
             std::fprintf(stderr, "zandrop: %s\n", plat::LastError().c_str());
@@ -241,6 +248,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     Difficulty = 1;
 
     ResetFrontEnd();
+    StartTitleMusic();
     g_frameStats = FrameStats{};  // the pacing figures cover the front end only
     while (!FrontEndDone) FrontEndFrame();
     ExitScreen();

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "platform/audio_state.h"
+#include "platform/headless/mixer.h"
 
 namespace wf::plat {
 
@@ -188,6 +189,12 @@ void FreeSound(SoundId sound) {
 
 ChannelId AllocChannel() {
     Decide();
+    // Room for the whole channel table and then some, so that steady play
+    // (effects, music steps) never grows these lists in the middle of a frame.
+    if (g_audio.channels.capacity() < 320) {
+        g_audio.channels.reserve(320);
+        g_audio.freeChannels.reserve(320);
+    }
     uint32_t index;
     if (!g_audio.freeChannels.empty()) {
         index = g_audio.freeChannels.back();
@@ -292,6 +299,7 @@ const std::string& LastAudioMessage() { return g_audio.message; }
 
 void ResetAudio() {
     if (g_audio.device) openal::Shutdown();
+    headless::DropMixSounds();  // what played until now stays in a running mix
     g_audio = AudioState{};
     headless::ResetAudioRecord();
 }

@@ -26,6 +26,7 @@ struct SoundRec {
     int64_t frames = 0;
     bool loop = false;
     uint32_t buffer = 0;  // OpenAL buffer name
+    size_t mixCopy = 0;   // headless mixer: its copy of the samples, 0 when none
 
     double LengthMs() const { return sampleRate > 0 ? double(frames) * 1000.0 / sampleRate : 0.0; }
 };
@@ -43,6 +44,7 @@ struct ChannelRec {
     double playedMs = 0;      // headless back end: sound time played so far
     uint32_t lastClock = 0;   // headless back end: clock when playedMs was last brought up to date
     uint32_t source = 0;      // OpenAL source name, 0 while it holds none
+    double mixFrame = 0;      // headless mixer: position in the sound, in its frames
 };
 
 // A ChannelId packs the record index (low 20 bits, plus one so 0 means none)

@@ -27,6 +27,8 @@ struct StartOptions {
     std::string netFile;       // headless: canned TCP exchanges (format in README); none: no host resolves
     std::string dateEpoch;     // headless: local date at virtual time 0, "YYYY-MM-DD HH:MM:SS";
                                // empty: 2026-01-01 12:00:00
+    std::string mixAudioFile;  // headless: mix every channel in software into this WAV
+                               // (44.1 kHz 16-bit stereo), written when the back end stops
 };
 
 // Starts the chosen back end. On failure returns false and LastError() says why.
@@ -188,6 +190,11 @@ void SetChannelRate(ChannelId channel, float rate);
 void ResumeChannel(ChannelId channel);
 bool ChannelPlaying(ChannelId channel);
 void StopChannel(ChannelId channel);
+// Headless runs started with a mix file: writes the mix now (its first
+// lengthMs when lengthMs >= 0, silence-padded) and stops mixing.
+bool FinishAudioMix(int64_t lengthMs = -1, std::string* why = nullptr);
+// Ends the mix without writing anything.
+void CancelAudioMix();
 
 // ---------------------------------------------------------------------- TCP
 

@@ -84,3 +84,5 @@ function(wf_tools_join_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL wf_tools_join_tests)
+
+include(${CMAKE_CURRENT_LIST_DIR}/music.cmake)

@@ -4,6 +4,7 @@
 // the platform clock (virtual in headless runs). It keeps the record of the
 // calls audio.cpp reports, for tests to compare.
 #include "platform/audio_state.h"
+#include "platform/headless/mixer.h"
 
 namespace wf::plat::headless {
 
@@ -44,19 +45,26 @@ void Advance(ChannelRec& channel) {
 
 }  // namespace
 
+// Every call is reported before it changes anything, so the mix is brought
+// up to the clock here with the channels as they were until now.
 void RecordAudioCall(const AudioCall& call) {
+    MixUpToNow();
     if (g_record.on) g_record.calls.push_back(call);
 }
 void ResetAudioRecord() { g_record = AudioRecord{}; }
 
 std::vector<std::string> Drivers() { return {kDriver}; }
 
-bool CreateSound(SoundRec&, const PcmSound&) { return true; }
-void DestroySound(SoundRec&) {}
+bool CreateSound(SoundRec& sound, const PcmSound& pcm) {
+    KeepMixSamples(sound, pcm);
+    return true;
+}
+void DestroySound(SoundRec& sound) { DropMixSamples(sound); }
 
 void Cue(ChannelRec& channel, const SoundRec&) {
     channel.phase = ChannelPhase::Cued;
     channel.playedMs = 0;
+    channel.mixFrame = 0;
 }
 
 void ApplyVolume(ChannelRec&) {}

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/backends.h"
+#include "platform/headless/mixer.h"
 #include "platform/headless/script.h"
 
 namespace wf::plat::headless {
@@ -56,10 +57,17 @@ bool Start(const StartOptions& options, std::string& error) {
     uint64_t last = g.events.empty() ? 0 : g.events.back().ms;
     g.closeFrom = options.maxMs >= 0 ? uint64_t(options.maxMs) : last + 1000;
     g.origin = g.now;
+    StartMix(options.mixAudioFile);
     return true;
 }
 
-void Stop() { g = HeadlessState{}; }
+void Stop() {
+    if (Mixing()) {
+        std::string why;
+        if (!FinishMix(-1, &why)) std::fprintf(stderr, "the audio mix was not written: %s\n", why.c_str());
+    }
+    g = HeadlessState{};
+}
 
 std::vector<DisplayMode> DisplayModes() { return g.modes; }
 
@@ -134,6 +142,7 @@ float JoystickAxis(int, int) { return 0.0f; }
 float JoystickHat(int) { return 0.0f; }
 
 uint32_t ClockMs() { return uint32_t(g.clockStart + g.now++); }
+uint32_t PeekClockMs() { return uint32_t(g.clockStart + g.now); }
 
 uint64_t ElapsedMs() { return g.now - g.origin; }
 
