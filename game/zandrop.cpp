@@ -202,6 +202,10 @@ void PlayGame() {
         if (GameOver != 0) DrawGameOver();
     }
 
+    // For whoever replays a run: how this game ended, on the debug channel.
+    wf::DebugLine("game over " + std::to_string(GameOver) + (TntHit ? " tnt-hammered" : "") + " tnt-shipped " +
+                  std::to_string(TntShipped) + " pets-rescued " + std::to_string(PetsRescued) + " pets-shipped " +
+                  std::to_string(PetsShipped));
     PauseAfterGame();
     wf::GameState = 0;
     wf::EnterName(&wf::EndFrame);
