@@ -39,11 +39,13 @@ constexpr int kGameEffects[] = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 21, 22, 
 std::string GameFile(const std::string& name) { return wf::PathsKnown() ? wf::GamePath() + name : name; }
 
 // A missing picture is silent in the image loader; a game that is playable
-// without one still says once which one it lacks.
+// without one still says once which one it lacks. Named with the game
+// folder: the shared assets have a "logo.png" of their own.
 wf::TImage* LoadLogged(wf::TImage* image, const std::string& name) {
     if (!image) {
         const bool there = wf::plat::Exists(GameFile(name));
-        wf::WriteLog("\t" + name + (there ? " could not be loaded (damaged or too large)" : " is missing"));
+        wf::WriteLog("\t" + wf::GameFolderName() + name +
+                     (there ? " could not be loaded (damaged or too large)" : " is missing"));
     }
     return image;
 }
@@ -114,7 +116,8 @@ void LoadGameImages() {
     // there at all only here.
     for (int n : kGameEffects) {
         const std::string name = wf::ThreeDigits(n) + ".wav";
-        if (wf::EffectBank[n] == 0 && !wf::plat::Exists(GameFile(name))) wf::WriteLog("\t" + name + " is missing");
+        if (wf::EffectBank[n] == 0 && !wf::plat::Exists(GameFile(name)))
+            wf::WriteLog("\t" + wf::GameFolderName() + name + " is missing");
     }
 }
 

@@ -127,11 +127,10 @@ TEST_F(GameRun, MissingAndDamagedPicturesAndSoundsLeaveAPlayableGameAndOneLineEa
     test::RunResult r = Run("--headless --debug-channel --input input.txt --max-ms 120000");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "\tgfx.png could not be loaded (damaged or too large)\r\n"), 1u) << log;
-    EXPECT_EQ(Count(log, "\tbox.png could not be loaded (damaged or too large)\r\n"), 1u) << log;
-    // (logo.png is left out: the shared assets have one of that name too.)
-    for (const char* missing : {"quillan.png", "tntlogo.png", "002.wav", "034.wav"})
-        EXPECT_EQ(Count(log, std::string("\t") + missing + " is missing\r\n"), 1u) << missing;
+    EXPECT_EQ(Count(log, "\t262/gfx.png could not be loaded (damaged or too large)\r\n"), 1u) << log;
+    EXPECT_EQ(Count(log, "\t262/box.png could not be loaded (damaged or too large)\r\n"), 1u) << log;
+    for (const char* missing : {"logo.png", "quillan.png", "tntlogo.png", "002.wav", "034.wav"})
+        EXPECT_EQ(Count(log, std::string("\t262/") + missing + " is missing\r\n"), 1u) << missing;
     // The damaged sound is named once, by the sound loader.
     EXPECT_EQ(Count(log, "003.wav"), 1u) << log;
     // The game ran its course and was recorded.
