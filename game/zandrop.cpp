@@ -55,8 +55,12 @@ void ReplaceImage(wf::TImage*& slot, wf::TImage* image) {
     slot = image;
 }
 
-// The waits of this game sleep a millisecond a round and pump the window's
-// events, so a close or a termination is seen while they last.
+const wf::TImage* TitleImage() { return GameLogo; }
+
+}  // namespace
+
+// Sleeps a millisecond a round and pumps the window's events, so a close or
+// a termination is seen while it lasts.
 void PauseAfterGame() {
     const uint32_t start = wf::ClockMs();
     while (!wf::plat::TerminationRequested() && wf::ClockMs() - start < uint32_t(GameOverPauseMs)) {
@@ -64,6 +68,8 @@ void PauseAfterGame() {
         wf::PumpInput();
     }
 }
+
+namespace {
 
 void HudLabels(int y) {
     using wf::VirtualWidth;
@@ -98,8 +104,6 @@ PlayerInput ReadPlayerInput() {
     input.action = wf::PlayerControlHeld(10, 1) != 0;
     return input;
 }
-
-const wf::TImage* TitleImage() { return GameLogo; }
 
 }  // namespace
 

@@ -26,6 +26,8 @@ void StartGame();
 void GameFrame(const PlayerInput& input);
 // The heads-up display: counters in boxes over the factory.
 void DrawHud();
+// The 1.5 s between the last frame and the name entry; a termination ends it.
+void PauseAfterGame();
 // "Game Over" in the middle of the screen, between two Flips.
 void DrawGameOver();
 

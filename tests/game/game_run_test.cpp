@@ -5,6 +5,7 @@
 // would read it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,6 +119,26 @@ TEST_F(GameRun, AHammeredTntCrateEndsTheGameAndTheHighScoreTabListsIt) {
     EXPECT_EQ(TableSlots[1]->Name, "Tnt");
     RankScoreTable(ScoreList, 0, 400, 1, 0, 0, 0);
     EXPECT_EQ(TableSlots[1], nullptr);
+}
+
+// A termination during the 1.5 s pause after a game: the wait ends, the game
+// is still recorded, and the exit screen saves it.
+TEST_F(GameRun, ATerminationDuringThePauseAfterAGameStillRecordsAndSavesIt) {
+    WriteScript(std::string(kStartHard) +
+                "14000 down 27\n14100 up 27\n14500 down 40\n14600 up 40\n15000 down 32\n15100 up 32\n"
+                "15800 term\n");
+    test::RunResult r = Run("--headless --debug-channel --input input.txt --max-ms 120000 --frame-log frames.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("game over 99 "), std::string::npos) << r.stderrText;
+    const std::string log = Log();
+    EXPECT_EQ(log.substr(log.size() - 20), "Play again, soon!!\r\n");
+    ASSERT_NO_FATAL_FAILURE(ReadScores());
+    ASSERT_EQ(ScoreList.size(), 1u);
+    EXPECT_EQ(ScoreList.front().Quit, 1);
+    // It ended there, not at the run's time limit.
+    long long frames = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(test::Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &frames, &ms), 2);
+    EXPECT_LT(ms, 12000);
 }
 
 TEST_F(GameRun, MissingAndDamagedPicturesAndSoundsLeaveAPlayableGameAndOneLineEach) {

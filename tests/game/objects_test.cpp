@@ -339,6 +339,20 @@ TEST_F(Factory, AHammeredTntCrateFlashesTheScreenAndEndsTheGame) {
     EXPECT_FLOAT_EQ(flash.state.alpha, 0.8f);
 }
 
+TEST_F(Factory, GameOverIsDrawnAsAWhiteHaloADarkRimAndAYellowFace) {
+    DrawGameOver();
+    // The second Flip closed the frame that holds the text.
+    const std::vector<wf::DrawRecord> texts = Recorded(DrawOp::Text, wf::LastFrameDraws());
+    ASSERT_EQ(texts.size(), 49u + 25u + 1u);
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i].text, "Game Over");
+    EXPECT_EQ(texts[0].state.r + texts[0].state.g + texts[0].state.b, 3 * 255);
+    EXPECT_EQ(texts[49].state.r, 8);
+    const wf::DrawRecord& face = texts.back();
+    EXPECT_EQ(face.state.r, 255);
+    EXPECT_EQ(face.state.g, 255);
+    EXPECT_EQ(face.state.b, 0);
+}
+
 TEST_F(Factory, AFrameDrawsTheHudBeltsFloorAndPlayer) {
     GameFrame({});
     const std::vector<wf::DrawRecord> texts = Recorded(DrawOp::Text);
@@ -359,6 +373,27 @@ TEST_F(Factory, AFrameDrawsTheHudBeltsFloorAndPlayer) {
     for (const auto& r : Recorded(DrawOp::Rect))
         if (r.y >= 832 && r.y2 == 10) ++bands;
     EXPECT_EQ(bands, 13);
+}
+
+}  // namespace
+}  // namespace zandrop
+
+namespace zandrop {
+namespace {
+
+// The pause after a game lasts 1.5 s of the clock and ends at once when the
+// program is asked to end.
+TEST(PauseAfterAGame, LastsOneAndAHalfSecondsUnlessTheProgramIsAskedToEnd) {
+    ASSERT_TRUE(wf::test::StartHeadless());
+    PauseAfterGame();
+    EXPECT_GE(wf::ClockMs(), 1500u);
+    EXPECT_LT(wf::ClockMs(), 1600u);
+    wf::plat::Stop();
+
+    ASSERT_TRUE(wf::test::StartHeadless("300 term\n"));
+    PauseAfterGame();
+    EXPECT_LT(wf::ClockMs(), 400u);
+    wf::plat::Stop();
 }
 
 }  // namespace
