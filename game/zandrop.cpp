@@ -189,7 +189,8 @@ void GameFrame(const PlayerInput& input) {
         ResetDrawState();
         GameOver = 1;
     }
-    if (PetsShipped == 3) GameOver = 1;
+    // Two pet crates can leave in one frame: from 2 straight to 4 still ends it.
+    if (PetsShipped >= 3) GameOver = 1;
 }
 
 void DrawGameOver() {

@@ -311,13 +311,19 @@ TEST_F(Factory, ACrateOutsideTheGridIsNeverReadFromIt) {
 }
 
 TEST_F(Factory, TheThirdPetShippedEndsTheGameInThatFrame) {
-    PetsShipped = 2;
-    CrateList = {At(-1, FloorY, 3)};
-    SpawnTimer = 500;
-    GameFrame({});
-    EXPECT_EQ(PetsShipped, 3);
-    EXPECT_EQ(GameOver, 1);
-    EXPECT_EQ(GameScore, -3);
+    // (pets shipped before, pet crates leaving this frame, game over after)
+    const struct { int before, leaving, over; } kCases[] = {{2, 1, 1}, {1, 1, 0}, {2, 2, 1}, {0, 3, 1}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(testing::Message() << k.before << " + " << k.leaving);
+        ResetObjects();
+        PetsShipped = k.before;
+        for (int i = 0; i < k.leaving; ++i) CrateList.push_back(At(-1 - i, FloorY, 1 + i));
+        SpawnTimer = 500;
+        GameFrame({});
+        EXPECT_EQ(PetsShipped, k.before + k.leaving);
+        EXPECT_EQ(GameOver, k.over);
+        EXPECT_EQ(GameScore, -(k.before + k.leaving));
+    }
 }
 
 TEST_F(Factory, AHammeredTntCrateFlashesTheScreenAndEndsTheGame) {
