@@ -131,9 +131,15 @@ bool ApplyDisplayMode() {
     SetLogicalSize(float(VirtualWidth), float(VirtualHeight));
 
     LoadCommonObjects();
-    RunEngineTest(60, 2);
-    LoadMusicSamples();
-    if (Game().loadImages) Game().loadImages();
+    // The game's media loader measures the machine first (it names the
+    // target rate and sprite scale) and loads the music; a framework run
+    // without a game still measures and loads.
+    if (Game().loadImages) {
+        Game().loadImages();
+    } else {
+        RunEngineTest(60, 2);
+        LoadMusicSamples();
+    }
 
     WriteLog(kRule);
     if (!marker.empty()) plat::DeleteFile(marker);

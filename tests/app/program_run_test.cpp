@@ -372,8 +372,9 @@ TEST_F(ProgramRun, AGameQuitFromThePauseMenuIsRecordedAndSavedAtTheExit) {
         "13000 down 27\n13100 up 27\n"   // pause
         "13500 down 40\n13600 up 40\n"   // Quit
         "14000 down 32\n14100 up 32\n"   // choose it
-        "15000 down 27\n15100 up 27\n"   // leave the front end
-        "16000 press 65\n");             // leave the exit screen
+        "16500 press 13\n"               // the name as offered
+        "17500 down 27\n17600 up 27\n"   // leave the front end
+        "18500 press 65\n");             // leave the exit screen
     RunResult r = Run("--headless --input input.txt --max-ms 600000 --frame-log frames.txt");
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     const std::string log = Slurp(dir / "Files" / "Debug.txt");
@@ -385,9 +386,9 @@ TEST_F(ProgramRun, AGameQuitFromThePauseMenuIsRecordedAndSavedAtTheExit) {
     EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 2) << scores;
     long long count = 0, ms = 0;
     ASSERT_EQ(std::sscanf(Slurp(dir / "frames.txt").c_str(), "frames %lld\nms %lld", &count, &ms), 2);
-    // Quit cut the 5 s game short: the Escape at 15 s found the front end (which
-    // starts near 6 s) and left, rather than pausing a game still running.
-    EXPECT_LT(ms, 9500);
+    // Quit ended the game: the Escape at 17.5 s found the front end and
+    // left, rather than pausing a game still running.
+    EXPECT_LT(ms, 14000);
 }
 
 // A minute of every key and mouse button mashed on the front end, in games

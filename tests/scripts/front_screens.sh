@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game under Xvfb at 800x600 and at 1600x900, driven with xdotool:
-# F11 on the front end's tabs, in the placeholder game and
+# F11 on the front end's tabs, in the game and
 # in the pause menu must each write "Files/Quillans Zandrop (Screenshot_DD Mon
 # YYYY_HHMMSS).png" of the display's size and log "\tSaved Screenshot 1".
 # With $WF_SHOT_DIR set, every picture is copied there for a person to look
@@ -65,9 +65,11 @@ for size in 800x600 1600x900; do
   key 1; sleep 0.5
   key z; sleep 1; shot game
   key Escape; sleep 1; shot pause
-  key Escape
-  sleep 6  # the placeholder game ends by itself
+  key Down; sleep 0.3
+  key space  # Quit
+  sleep 3    # the pause after the game, then the name entry
   grep -q "Closing Up" Files/Debug.txt && fail "$size: the program left during the game"
+  key Return; sleep 1.5
   key Escape; sleep 1.5
   grep -q "Play again, soon!!" Files/Debug.txt || fail "$size: the exit screen did not log its goodbye"
   [ -f Files/262/nuscores.dat ] || fail "$size: the game's score was not saved"
