@@ -38,6 +38,8 @@ test: build
 # Benchmarks that draw need a window: they all run under a private Xvfb.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
+	@echo "== bench/idle_title.sh"; bash tests/xvfb-run.sh bash bench/idle_title.sh $(BUILD)/dist
+	@echo "== bench/startup.sh"; bash tests/xvfb-run.sh bash bench/startup.sh $(BUILD)/dist
 
 # Every parser's libFuzzer harness (tests/fuzz) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, FUZZ_SECONDS each, one after the other. Built

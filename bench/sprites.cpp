@@ -14,12 +14,19 @@
 //
 // (one command line). --toggle-collect='wf::DrawImageFrame*' counts the
 // submitting calls alone.
+//
+// The engine test's per-sprite work (angle, tint and zoom set for every
+// sprite, then the draw): `--engine-sprites=N` measures that frame in
+// MeasuredEngineFrame the same way; its count per sprite less the plain
+// frame's is what the setters and their effect on the draw cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "render/draw_layer.h"
 #include "render/render_state.h"
 
 using namespace wf;
@@ -141,15 +148,40 @@ BENCHMARK(BM_Frame50kWithClearAndPresent)->Unit(benchmark::kMillisecond);
     Sync();
 }
 
+// As the engine test draws each sprite, with its random angle and position
+// taken from a table made beforehand (the random numbers are not the cost
+// looked at here).
+struct EngineSprite {
+    float angle, x, y;
+};
+
+[[gnu::noinline]] void MeasuredEngineFrame(const EngineSprite* sprites, int count) {
+    Cls();
+    for (int i = 0; i < count; ++i) {
+        SetAngle(sprites[i].angle);
+        SetTint(0, 0, 0, 0.0f);
+        SetZoom(2.0f);
+        DrawImageFrame(g_sprite, sprites[i].x, sprites[i].y, 0);
+    }
+    Flip(0);
+    Sync();
+}
+
 // One frame of `count` sprites after a warm-up frame, which has the driver
 // compile its shaders first.
-int OneFrame(int count) {
+int OneFrame(int count, bool engine) {
     SpriteState();
     Cls();
     DrawOffscreen(100);
     Flip(0);
     Sync();
-    MeasuredFrame(count);
+    if (!engine) {
+        MeasuredFrame(count);
+        return 0;
+    }
+    std::vector<EngineSprite> sprites(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) sprites[size_t(i)] = {float(1 + (i * 37) % 360), OffX(i), OffY(i)};
+    MeasuredEngineFrame(sprites.data(), count);
     return 0;
 }
 
@@ -157,12 +189,18 @@ int OneFrame(int count) {
 
 int main(int argc, char** argv) {
     int sprites = -1;
-    for (int i = 1; i < argc; ++i)
+    bool engine = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--sprites=", 10) == 0) sprites = std::atoi(argv[i] + 10);
+        if (std::strncmp(argv[i], "--engine-sprites=", 17) == 0) {
+            sprites = std::atoi(argv[i] + 17);
+            engine = true;
+        }
+    }
     if (!OpenWindow()) return 1;
     int rc = 0;
     if (sprites >= 0) {
-        rc = OneFrame(sprites);
+        rc = OneFrame(sprites, engine);
     } else {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,8 @@
 // Word lookup over the embedded bank: milliseconds per pattern for the
 // one-pass CheckWord and for the round-by-round reference the tests keep,
-// then the ratio for each pattern.
+// then for each pattern the reference's time over ours, and ours over the
+// plain scan of "cat" (the cost a wildcard is held to: at most 3x). Times are
+// CPU times, which other work on a shared machine disturbs less.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +17,7 @@
 
 namespace {
 
-const char* const kPatterns[] = {"cat", "c?t", "c*t", "*ing", "s*s*s", "absentmindednesses"};
+const char* const kPatterns[] = {"cat", "c?t", "c*t", "*ing", "s*s*s", "absentmindednesses", "*qxj"};
 
 void BenchFast(benchmark::State& state, std::string pattern) {
     for (auto _ : state) {
@@ -46,7 +48,7 @@ public:
             if (run.run_type != Run::RT_Iteration && !median) continue;
             std::string name = run.run_name.str();
             if (median || !medians_.count(name))
-                msByName[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                msByName[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             if (median) medians_.insert(name);
         }
         ConsoleReporter::ReportRuns(runs);
@@ -71,12 +73,16 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-20s %12s %14s %8s\n", "pattern", "fast ms", "reference ms", "ratio");
+    std::printf("\n%-20s %12s %14s %8s %8s\n", "pattern", "fast ms", "reference ms", "ratio", "x plain");
+    auto plain = reporter.msByName.find("fast/cat");
     for (const char* pattern : kPatterns) {
         auto fast = reporter.msByName.find(std::string("fast/") + pattern);
         auto slow = reporter.msByName.find(std::string("reference/") + pattern);
-        if (fast == reporter.msByName.end() || slow == reporter.msByName.end()) continue;
-        std::printf("%-20s %12.4f %14.4f %7.1fx\n", pattern, fast->second, slow->second, slow->second / fast->second);
+        if (fast == reporter.msByName.end()) continue;
+        const double ratio = slow == reporter.msByName.end() ? 0.0 : slow->second / fast->second;
+        const double overPlain = plain == reporter.msByName.end() ? 0.0 : fast->second / plain->second;
+        std::printf("%-20s %12.4f %14.4f %7.1fx %7.1fx\n", pattern, fast->second,
+                    slow == reporter.msByName.end() ? 0.0 : slow->second, ratio, overPlain);
     }
     benchmark::Shutdown();
     return 0;

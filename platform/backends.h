@@ -23,6 +23,8 @@ namespace wf::plat {
                        const uint32_t* rgba);                                             \
     void DestroyTexture(TextureId texture);                                               \
     void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);      \
+    Vertex* QuadSpace(int& room);                                                         \
+    void DrawWrittenQuads(int quads, TextureId texture, int blend);                       \
     void Clear(int r, int g, int b);                                                      \
     void Present(bool vsync);                                                             \
     bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);                 \

@@ -97,6 +97,11 @@ void DestroyTexture(TextureId t) { WF_FORWARD(DestroyTexture(t), void()); }
 void DrawQuads(const Vertex* v, int quads, TextureId t, int blend) {
     WF_FORWARD(DrawQuads(v, quads, t, blend), void());
 }
+Vertex* QuadSpace(int& room) {
+    room = 0;
+    WF_FORWARD(QuadSpace(room), nullptr);
+}
+void DrawWrittenQuads(int quads, TextureId t, int blend) { WF_FORWARD(DrawWrittenQuads(quads, t, blend), void()); }
 void Clear(int r, int g_, int b) { WF_FORWARD(Clear(r, g_, b), void()); }
 
 void Present(bool vsync) { WF_FORWARD(Present(vsync), void()); }

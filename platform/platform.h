@@ -75,6 +75,13 @@ void DestroyTexture(TextureId texture);
 // Draws `quads` quads (4 vertices each, corners in order top-left, top-right,
 // bottom-right, bottom-left) with one texture and one blend mode.
 void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);
+// Where the next quads can be written straight into the back end's vertex
+// memory, and `room` says how many fit there (at least 256). nullptr when the
+// back end has no such memory: then stage them and use DrawQuads. The space
+// stays valid until the next drawing, clearing, presenting or window call.
+Vertex* QuadSpace(int& room);
+// Draws the first `quads` quads written at the last QuadSpace.
+void DrawWrittenQuads(int quads, TextureId texture, int blend);
 void Clear(int r, int g, int b);
 void Present(bool vsync);
 // Copies a rectangle of the back buffer (window pixels, top-left origin) as rgba.

@@ -2,6 +2,7 @@
 // feed the sprite batch: images, rectangles and lines. Sprites queue in a
 // fixed array and leave in one platform call per run of texture and blend.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -17,21 +18,41 @@ namespace {
 
 const FrameRect kPlain{0, 0, 1, 1};
 
+// The last angle turned into a sine and cosine: most frames draw many
+// sprites at the same few angles (none at all, mostly).
+struct Turn {
+    float degrees = 0.0f, cs = 1.0f, sn = 0.0f;
+};
+Turn g_turn;
+
 void UpdateTransform() {
     DrawingState& s = g_drawing;
-    const double radians = double(s.state.rotation) * std::numbers::pi / 180.0;
-    const float cs = float(std::cos(radians)), sn = float(std::sin(radians));
+    const float degrees = s.state.rotation;
+    // (not with ==: NaN must not match itself and so always recomputes)
+    if (!(std::bit_cast<uint32_t>(degrees) == std::bit_cast<uint32_t>(g_turn.degrees))) {
+        const float radians = degrees * (std::numbers::pi_v<float> / 180.0f);
+        g_turn = {degrees, std::cos(radians), std::sin(radians)};
+    }
+    const float cs = g_turn.cs, sn = g_turn.sn;
     // Screen y points down, so this turns clockwise as seen.
-    s.a = s.state.sx * cs;
-    s.b = s.state.sx * sn;
-    s.c = -s.state.sy * sn;
-    s.d = s.state.sy * cs;
+    const float a = s.state.sx * cs, b = s.state.sx * sn, c = -s.state.sy * sn, d = s.state.sy * cs;
+    s.ab[0] = s.ab[2] = a;
+    s.ab[1] = s.ab[3] = b;
+    s.cd[0] = s.cd[2] = c;
+    s.cd[1] = s.cd[3] = d;
+}
+
+// Rounds a value of 0 to 255 to the nearest whole number, halves away from
+// zero as lround does, without its call: the difference is exact here.
+uint32_t RoundByte(float value) {
+    const uint32_t whole = uint32_t(value);
+    return whole + (value - float(whole) >= 0.5f ? 1u : 0u);
 }
 
 void UpdateColour() {
     DrawingState& s = g_drawing;
     const float alpha = s.state.alpha >= 0.0f ? std::min(s.state.alpha, 1.0f) : 0.0f;  // NaN reads as 0
-    const uint32_t a = uint32_t(std::lround(alpha * 255.0f));
+    const uint32_t a = RoundByte(alpha * 255.0f);
     s.rgba = uint32_t(s.state.r) | uint32_t(s.state.g) << 8 | uint32_t(s.state.b) << 16 | a << 24;
 }
 
@@ -39,20 +60,38 @@ void RefreshModes() { g_drawing.modes = plat::DisplayModes(); }
 
 }  // namespace
 
+void RefreshDrawing() {
+    UpdateTransform();
+    UpdateColour();
+    g_drawing.stale = false;
+}
+
 // ---------------------------------------------------------------- batching
 
 void FlushDrawing() {
     if (g_batch.quads == 0) return;
-    plat::DrawQuads(g_batch.vertices, g_batch.quads, g_batch.texture, g_drawing.state.blend);
+    if (g_batch.inPlace) plat::DrawWrittenQuads(g_batch.quads, g_batch.texture, g_drawing.state.blend);
+    else plat::DrawQuads(g_batch.vertices, g_batch.quads, g_batch.texture, g_drawing.state.blend);
     g_batch.quads = 0;
+    // The space written is used up; the next quad asks for more.
+    g_batch.room = 0;
 }
 
 void SwitchBatch(plat::TextureId texture) {
     FlushDrawing();
     g_batch.texture = texture;
+    if (g_batch.room != 0) return;
+    int room = 0;
+    plat::Vertex* space = plat::QuadSpace(room);
+    g_batch.inPlace = space != nullptr;
+    g_batch.vertices = space ? space : g_batch.staging;
+    g_batch.room = space ? std::min(room, kBatchQuads) : kBatchQuads;
 }
 
-void DiscardBatch() { g_batch.quads = 0; }
+void DiscardBatch() {
+    g_batch.quads = 0;
+    g_batch.room = 0;
+}
 
 void RecordCall(DrawOp op, const void* subject, int frame, float x, float y, float x2, float y2,
                 const std::string* text) {
@@ -78,8 +117,7 @@ void ResetRenderServices() {
     const int epoch = g_drawing.displayEpoch;
     g_drawing = DrawingState{};
     g_drawing.displayEpoch = epoch + 1;
-    UpdateTransform();
-    UpdateColour();
+    RefreshDrawing();
     ResetInput();
 }
 
@@ -161,7 +199,7 @@ void SetColor(int r, int g, int b) {
     g_drawing.state.r = std::clamp(r, 0, 255);
     g_drawing.state.g = std::clamp(g, 0, 255);
     g_drawing.state.b = std::clamp(b, 0, 255);
-    UpdateColour();
+    g_drawing.stale = true;
 }
 
 void GetColor(int& r, int& g, int& b) {
@@ -172,7 +210,7 @@ void GetColor(int& r, int& g, int& b) {
 
 void SetAlpha(float alpha) {
     g_drawing.state.alpha = alpha;
-    UpdateColour();
+    g_drawing.stale = true;
 }
 
 float GetDrawAlpha() { return g_drawing.state.alpha; }
@@ -188,7 +226,7 @@ int GetBlend() { return g_drawing.state.blend; }
 void SetDrawScale(float sx, float sy) {
     g_drawing.state.sx = sx;
     g_drawing.state.sy = sy;
-    UpdateTransform();
+    g_drawing.stale = true;
 }
 
 void GetDrawScale(float& sx, float& sy) {
@@ -198,7 +236,7 @@ void GetDrawScale(float& sx, float& sy) {
 
 void SetDrawRotation(float degrees) {
     g_drawing.state.rotation = degrees;
-    UpdateTransform();
+    g_drawing.stale = true;
 }
 
 float GetDrawRotation() { return g_drawing.state.rotation; }
@@ -247,7 +285,8 @@ void DrawLine(float x1, float y1, float x2, float y2) {
     const float px = x1 + 0.5f - dx * 0.5f, py = y1 + 0.5f - dy * 0.5f;
     const float qx = x2 + 0.5f + dx * 0.5f, qy = y2 + 0.5f + dy * 0.5f;
     const float nx = -dy * 0.5f, ny = dx * 0.5f;
-    if (g_batch.texture != 0 || g_batch.quads == kBatchQuads) SwitchBatch(0);
+    if (g_batch.texture != 0 || g_batch.quads == g_batch.room) SwitchBatch(0);
+    if (g_drawing.stale) RefreshDrawing();
     const uint32_t rgba = g_drawing.rgba;
     plat::Vertex* v = g_batch.vertices + g_batch.quads * 4;
     ++g_batch.quads;

@@ -10,8 +10,16 @@ alignas(64) uint8_t WordBank[kWordBankBytes];
 std::vector<WordType> WordMatches;
 bool WordMatchesCut = false;
 
+namespace {
+uint64_t g_bankGeneration = 0;
+}  // namespace
+
+void WordBankChanged() { ++g_bankGeneration; }
+uint64_t WordBankGeneration() { return g_bankGeneration; }
+
 void ResetWordState() {
     std::memset(WordBank, 0, sizeof WordBank);
+    WordBankChanged();
     WordMatchesCut = false;
     // swap rather than clear: a huge earlier result should not keep its memory
     std::vector<WordType>().swap(WordMatches);

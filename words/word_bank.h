@@ -43,6 +43,12 @@ extern bool WordMatchesCut;
 
 void ResetWordState();
 
+// Every writer of WordBank in words/ calls this after it is done, and so must
+// any other code that changes the bank's bytes: the lookup keeps a copy of
+// the bank sorted by word length and rebuilds it when the count has moved.
+void WordBankChanged();
+uint64_t WordBankGeneration();
+
 // ------------------------------------------------------------------ packing
 
 // Letters 6*chunk+1 to 6*chunk+6 of text, five bits each, the first in the

@@ -60,6 +60,7 @@ WordListPacking PackWordList(std::string_view listText) {
         ++result.records;
         return true;
     });
+    WordBankChanged();
     return result;
 }
 

@@ -43,6 +43,7 @@ size_t InflateWordBank(std::string_view compressed) {
     uncompress(WordBank, &inflated, reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size()));
     if (inflated > kWordBankBytes) inflated = kWordBankBytes;
     std::memset(WordBank + inflated, 0, kWordBankBytes - inflated);
+    WordBankChanged();
     return size_t(inflated);
 }
 

@@ -1,8 +1,8 @@
 // CheckWord with few passes over the bank. A "*" pattern stands for many
 // plain patterns (its expansions) whose finds come out one expansion after
-// the other. Expansions are taken in order a batch at a time; each record is
-// tested against the batch's distinct expansions of its own length in one
-// pass, and the finds are then written out in expansion order until the list
+// the other. Expansions are taken in order a batch at a time; each record of
+// a copy of the bank grouped by length is tested against the batch's distinct
+// expansions of its own length in one pass, and the finds are then written out in expansion order until the list
 // is full. Neither the expansions nor the finds are ever held all at once.
 #include "words/word_lookup.h"
 
@@ -13,6 +13,7 @@
 #include <new>
 #include <string_view>
 #include <tuple>
+
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -122,11 +123,11 @@ void ScanOne(const PlainPattern& plain, std::vector<Record>& records) {
 
 // ------------------------------------------------------- many patterns
 
-constexpr uint32_t kBlockRecords = 1024;  // 12 KB: still in L1 for the second look
+// Records between two looks at how many finds are held.
+constexpr uint32_t kBlockRecords = 1024;
 
 // The patterns of one lookup laid out for the scan.
 struct ScanPlan {
-    PlainPattern common;  // the letters every pattern has at the same place
     uint32_t minLength = 0, maxLength = 0;
     std::vector<PlainPattern> tests;  // by length, then in pattern order
     std::vector<uint32_t> patternOfTest;
@@ -136,17 +137,11 @@ struct ScanPlan {
 
 ScanPlan PlanScan(const std::vector<PlainPattern>& patterns) {
     ScanPlan plan;
-    // Letters all patterns have at the same place (such as the fixed start
-    // before the first "*") reject most records before their length is counted.
-    plan.common = patterns.front();
     plan.minLength = plan.maxLength = patterns.front().length;
     for (const PlainPattern& plain : patterns) {
-        for (int c = 0; c < 3; ++c) plan.common.m[c] &= plain.m[c] & ~FieldsThatDiffer(plain.p[c], plan.common.p[c]);
         plan.minLength = std::min(plan.minLength, plain.length);
         plan.maxLength = std::max(plan.maxLength, plain.length);
     }
-    for (int c = 0; c < 3; ++c) plan.common.p[c] &= plan.common.m[c];
-
     for (uint32_t len = 0; len <= uint32_t(kWordMaxLetters) + 1; ++len) {
         plan.firstOfLength[len] = uint32_t(plan.tests.size());
         for (uint32_t i = 0; i < patterns.size() && len <= uint32_t(kWordMaxLetters); ++i) {
@@ -158,113 +153,10 @@ ScanPlan PlanScan(const std::vector<PlainPattern>& patterns) {
     return plan;
 }
 
-// Records of a block worth a second look: they have the common letters and a
-// length some pattern has.
-struct Candidates {
-    uint32_t count = 0;
-    uint16_t index[kBlockRecords];  // within the block
-    uint8_t length[kBlockRecords];
-};
-
-#if defined(__SSE2__)
-inline __m128i NonZeroFieldsX4(__m128i c) {
-    __m128i any = _mm_or_si128(_mm_or_si128(c, _mm_srli_epi32(c, 1)),
-                               _mm_or_si128(_mm_srli_epi32(c, 2), _mm_srli_epi32(c, 3)));
-    return _mm_and_si128(_mm_or_si128(any, _mm_srli_epi32(c, 4)), _mm_set1_epi32(0x02108421));
-}
-#endif
-
-void FindCandidates(const ScanPlan& plan, uint32_t k0, uint32_t count, Candidates& out) {
-    const PlainPattern& c = plan.common;
-    out.count = 0;
-    uint32_t i = 0;
-    auto consider = [&](uint32_t at, uint32_t r0, uint32_t r1, uint32_t r2) {
-        if (!Fits(c, r0, r1, r2)) return;
-        uint32_t len = uint32_t(PackedLength(r0, r1, r2));
-        if (len < plan.minLength || len > plan.maxLength) return;
-        out.index[out.count] = uint16_t(at);
-        out.length[out.count++] = uint8_t(len);
-    };
-    if ((c.m[0] | c.m[1] | c.m[2]) != 0) {
-        // A common letter (the C of C*T) rejects most records on one chunk,
-        // with a branch that is nearly always taken. (Local copies: the byte
-        // stores below could alias the plan's fields.)
-        const int f = FirstLetterChunk(c);
-        const uint32_t mf = c.m[f], pf = c.p[f];
-        for (; i < count; ++i) {
-            uint32_t k = k0 + i;
-            if ((WordChunk(k, f) & mf) == pf) consider(i, WordChunk(k, 0), WordChunk(k, 1), WordChunk(k, 2));
-        }
-        return;
-    }
-#if defined(__SSE2__)
-    // No common letter (*ING): every record needs its length, so count four
-    // at a time.
-    if constexpr (std::endian::native == std::endian::little) {
-        const __m128i belowMin = _mm_set1_epi32(int(plan.minLength) - 1);
-        const __m128i aboveMax = _mm_set1_epi32(int(plan.maxLength) + 1);
-        for (; i + 4 <= count; i += 4) {
-            const uint8_t* at = WordBank + size_t(k0 + i) * kWordRecordBytes;
-            // Four records are twelve chunks in three registers; regroup them
-            // so that each register holds one chunk of all four records.
-            __m128 v0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-            __m128 v1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
-            __m128 v2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)));
-            __m128 t = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(1, 1, 2, 2));  // v1[2] v1[2] v2[1] v2[1]
-            __m128i c0 = _mm_castps_si128(_mm_shuffle_ps(v0, t, _MM_SHUFFLE(2, 0, 3, 0)));
-            __m128 a = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 1, 1));  // v0[1] v0[1] v1[0] v1[0]
-            __m128 b = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 2, 3, 3));  // v1[3] v1[3] v2[2] v2[2]
-            __m128i c1 = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-            __m128 d = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 1, 2, 2));  // v0[2] v0[2] v1[1] v1[1]
-            __m128i c2 = _mm_castps_si128(_mm_shuffle_ps(d, v2, _MM_SHUFFLE(3, 0, 2, 0)));
-
-            __m128i sum = _mm_add_epi32(_mm_add_epi32(NonZeroFieldsX4(c0), NonZeroFieldsX4(c1)), NonZeroFieldsX4(c2));
-            // Fields at bits 0, 5 ... 25 hold 0-3 each; fold them into bits 0-4.
-            sum = _mm_add_epi32(sum, _mm_srli_epi32(sum, 15));
-            sum = _mm_add_epi32(_mm_add_epi32(sum, _mm_srli_epi32(sum, 5)), _mm_srli_epi32(sum, 10));
-            __m128i len = _mm_and_si128(sum, _mm_set1_epi32(31));
-            __m128i pass = _mm_and_si128(_mm_cmpgt_epi32(len, belowMin), _mm_cmplt_epi32(len, aboveMax));
-            int lanes = _mm_movemask_ps(_mm_castsi128_ps(pass));
-            alignas(16) uint32_t lengths[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(lengths), len);
-            for (int lane = 0; lane < 4; ++lane) {
-                // Written always, kept only for a passing lane: no branch.
-                out.index[out.count] = uint16_t(i + uint32_t(lane));
-                out.length[out.count] = uint8_t(lengths[lane]);
-                out.count += uint32_t(lanes >> lane) & 1u;
-            }
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        uint32_t k = k0 + i;
-        consider(i, WordChunk(k, 0), WordChunk(k, 1), WordChunk(k, 2));
-    }
-}
-
 struct TestFind {
     uint32_t test;
     Record record;
 };
-
-// Many plain patterns in one pass; finds in bank order. Gives up (false)
-// once more than `cap` finds are held.
-bool ScanMany(const ScanPlan& plan, std::vector<TestFind>& found, size_t cap) {
-    Candidates candidates;
-    const PlainPattern* tests = plan.tests.data();
-    for (uint32_t k0 = 0; k0 < kWordScanRecords; k0 += kBlockRecords) {
-        if (found.size() > cap) return false;
-        uint32_t count = std::min<uint32_t>(kBlockRecords, uint32_t(kWordScanRecords) - k0);
-        FindCandidates(plan, k0, count, candidates);
-        for (uint32_t n = 0; n < candidates.count; ++n) {
-            uint32_t k = k0 + candidates.index[n], len = candidates.length[n];
-            uint32_t r0 = WordChunk(k, 0), r1 = WordChunk(k, 1), r2 = WordChunk(k, 2);
-            for (uint32_t t = plan.firstOfLength[len]; t < plan.firstOfLength[len + 1]; ++t)
-                if (Fits(tests[t], r0, r1, r2)) found.push_back({t, {{r0, r1, r2}}});
-        }
-    }
-    return found.size() <= cap;
-}
 
 // The finds of each distinct plain pattern in bank order: pattern i found
 // records[start[i]] to records[start[i + 1] - 1].
@@ -273,24 +165,143 @@ struct Finds {
     std::vector<uint32_t> start;
 };
 
-// False when the patterns have more than `cap` finds between them (one
-// pattern never does: it fits each record at most once).
-bool ScanBank(const std::vector<PlainPattern>& patterns, size_t cap, Finds& finds) {
+// The scanned records again, grouped by length and in bank order within each
+// length. The expansions of a "*" pattern mostly differ in length, so each
+// then reads only the records of its own length: the 13 expansions of *ING
+// between them read the bank once, not 13 times, and need no length count.
+// Made on the first "*" lookup after the bank changed (3.2 MB, a few ms).
+struct LengthGroups {
+    uint64_t generation = ~uint64_t(0);
+    // Chunk c of the i-th record is chunk[c][i]: apart, so that four records
+    // are tested at once with one load per chunk.
+    std::vector<uint32_t> chunk[3];
+    // Records of length L are [first[L], first[L + 1]).
+    uint32_t first[kWordMaxLetters + 2] = {};
+};
+
+const LengthGroups& GroupsByLength() {
+    static LengthGroups groups;
+    if (groups.generation == WordBankGeneration()) return groups;
+    uint32_t count[kWordMaxLetters + 1] = {};
+    for (uint32_t k = 0; k < kWordScanRecords; ++k)
+        ++count[PackedLength(WordChunk(k, 0), WordChunk(k, 1), WordChunk(k, 2))];
+    uint32_t next[kWordMaxLetters + 1];
+    groups.first[0] = 0;
+    for (int len = 0; len <= kWordMaxLetters; ++len) {
+        next[len] = groups.first[len];
+        groups.first[len + 1] = groups.first[len] + count[len];
+    }
+    for (std::vector<uint32_t>& chunk : groups.chunk) chunk.resize(kWordScanRecords);
+    for (uint32_t k = 0; k < kWordScanRecords; ++k) {
+        uint32_t r0 = WordChunk(k, 0), r1 = WordChunk(k, 1), r2 = WordChunk(k, 2);
+        const uint32_t at = next[PackedLength(r0, r1, r2)]++;
+        groups.chunk[0][at] = r0;
+        groups.chunk[1][at] = r1;
+        groups.chunk[2][at] = r2;
+    }
+    groups.generation = WordBankGeneration();
+    return groups;
+}
+
+// The records of [b0, b1) that fit `test`, as indices into `out`; returns
+// how many. No branch depends on a record: a common ending such as ING fits
+// one word in sixteen, at random, which a branch would mispredict.
+uint32_t FittingRecords(const LengthGroups& groups, const PlainPattern& test, uint32_t b0, uint32_t b1,
+                        uint32_t* out) {
+    const uint32_t* c0 = groups.chunk[0].data();
+    const uint32_t* c1 = groups.chunk[1].data();
+    const uint32_t* c2 = groups.chunk[2].data();
+    uint32_t n = 0, k = b0;
+#if defined(__SSE2__)
+    const __m128i m0 = _mm_set1_epi32(int(test.m[0])), p0 = _mm_set1_epi32(int(test.p[0]));
+    const __m128i m1 = _mm_set1_epi32(int(test.m[1])), p1 = _mm_set1_epi32(int(test.p[1]));
+    const __m128i m2 = _mm_set1_epi32(int(test.m[2])), p2 = _mm_set1_epi32(int(test.p[2]));
+    for (; k + 4 <= b1; k += 4) {
+        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c0 + k));
+        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + k));
+        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + k));
+        const __m128i off = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_and_si128(r0, m0), p0),
+                                                      _mm_xor_si128(_mm_and_si128(r1, m1), p1)),
+                                         _mm_xor_si128(_mm_and_si128(r2, m2), p2));
+        const int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(off, _mm_setzero_si128())));
+        for (uint32_t lane = 0; lane < 4; ++lane) {
+            out[n] = k + lane;
+            n += uint32_t(lanes >> lane) & 1u;
+        }
+    }
+#endif
+    for (; k < b1; ++k) {
+        out[n] = k;
+        n += Fits(test, c0[k], c1[k], c2[k]) ? 1u : 0u;
+    }
+    return n;
+}
+
+// Many plain patterns over the length groups; the finds of each in bank
+// order. False once more than `cap` finds are held.
+bool ScanGrouped(const std::vector<PlainPattern>& patterns, size_t cap, Finds& finds) {
     finds.records.clear();
     finds.start.assign(patterns.size() + 1, 0);
-    if (patterns.size() == 1) {
-        ScanOne(patterns.front(), finds.records);
-        finds.start[1] = uint32_t(finds.records.size());
-    } else if (patterns.size() > 1) {
-        ScanPlan plan = PlanScan(patterns);
-        std::vector<TestFind> found;
-        if (!ScanMany(plan, found, cap)) return false;
-        // A stable counting sort by pattern keeps bank order within each.
-        for (const TestFind& find : found) ++finds.start[plan.patternOfTest[find.test] + 1];
-        for (size_t i = 1; i < finds.start.size(); ++i) finds.start[i] += finds.start[i - 1];
-        std::vector<uint32_t> next(finds.start.begin(), finds.start.end() - 1);
-        finds.records.resize(found.size());
-        for (const TestFind& find : found) finds.records[next[plan.patternOfTest[find.test]]++] = find.record;
+    if (patterns.empty()) return true;
+    const LengthGroups& groups = GroupsByLength();
+    ScanPlan plan = PlanScan(patterns);
+    // Kept from lookup to lookup, so that its pages are not faulted in anew
+    // each time; let go of when a lookup made it large.
+    static std::vector<TestFind> found;
+    found.clear();
+    struct Trim {
+        ~Trim() {
+            if (found.capacity() > (size_t(1) << 16)) std::vector<TestFind>().swap(found);
+        }
+    } trim;
+    uint32_t fitting[kBlockRecords];
+    for (uint32_t len = plan.minLength; len <= plan.maxLength && len <= uint32_t(kWordMaxLetters); ++len) {
+        const uint32_t t0 = plan.firstOfLength[len], t1 = plan.firstOfLength[len + 1];
+        if (t0 == t1) continue;
+        // The letters every pattern of this length has at the same place
+        // turn most records away before each pattern is tried.
+        PlainPattern common = plan.tests[t0];
+        for (uint32_t t = t0 + 1; t < t1; ++t)
+            for (int c = 0; c < 3; ++c)
+                common.m[c] &= plan.tests[t].m[c] & ~FieldsThatDiffer(plan.tests[t].p[c], common.p[c]);
+        for (int c = 0; c < 3; ++c) common.p[c] &= common.m[c];
+        const PlainPattern* tests = plan.tests.data();
+        for (uint32_t b0 = groups.first[len], end = groups.first[len + 1]; b0 < end; b0 += kBlockRecords) {
+            if (found.size() > cap) return false;
+            const uint32_t b1 = std::min(end, b0 + kBlockRecords);
+            const uint32_t n = FittingRecords(groups, common, b0, b1, fitting);
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t k = fitting[i];
+                const uint32_t r0 = groups.chunk[0][k], r1 = groups.chunk[1][k], r2 = groups.chunk[2][k];
+                if (t1 - t0 == 1) {
+                    found.push_back({t0, {{r0, r1, r2}}});  // the common letters are all its letters
+                    continue;
+                }
+                for (uint32_t t = t0; t < t1; ++t)
+                    if (Fits(tests[t], r0, r1, r2)) found.push_back({t, {{r0, r1, r2}}});
+            }
+        }
+    }
+    if (found.size() > cap) return false;
+    // A stable counting sort by pattern keeps bank order within each.
+    for (const TestFind& find : found) ++finds.start[plan.patternOfTest[find.test] + 1];
+    for (size_t i = 1; i < finds.start.size(); ++i) finds.start[i] += finds.start[i - 1];
+    std::vector<uint32_t> next(finds.start.begin(), finds.start.end() - 1);
+    finds.records.resize(found.size());
+    for (const TestFind& find : found) finds.records[next[plan.patternOfTest[find.test]]++] = find.record;
+    return true;
+}
+
+// False when the patterns have more than `cap` finds between them (one
+// pattern never does: it fits each record at most once).
+bool ScanBank(const std::vector<PlainPattern>& patterns, size_t cap, bool grouped, Finds& finds) {
+    if (grouped) return ScanGrouped(patterns, cap, finds);
+    // Without a "*" there is the one pattern, and it reads the bank itself.
+    finds.records.clear();
+    finds.start.assign(patterns.size() + 1, 0);
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        ScanOne(patterns[i], finds.records);
+        finds.start[i + 1] = uint32_t(finds.records.size());
     }
     return true;
 }
@@ -308,14 +319,20 @@ constexpr size_t kKnownCap = size_t(1) << 20;
 // holds kWordMaxFinds.
 class Collector {
 public:
+    // A plain pattern reads the bank itself; the expansions of a "*" read
+    // the copy grouped by length.
+    explicit Collector(bool grouped) : grouped_(grouped) {}
+
     // False once the list is full: no later expansion can add anything.
     bool Take(const std::string& expansion) {
         pending_.push_back(PackPlain(expansion));
-        if (pending_.size() == kBatchExpansions) Flush();
+        if (pending_.size() == kBatchExpansions) Flush(true);
         return !cut_;
     }
 
-    void Flush() {
+    // `more`: expansions may follow, so finds are worth keeping for them.
+    void Flush(bool more) {
+        more_ = more;
         if (!pending_.empty() && !cut_) FlushRange(0, pending_.size());
         pending_.clear();
     }
@@ -330,6 +347,8 @@ private:
     std::vector<PlainPattern> pending_;
     std::map<PlainPattern, Span> known_;
     std::vector<Record> knownRecords_;
+    bool grouped_;
+    bool more_ = true;
     bool cut_ = false;
 
     void FlushRange(size_t begin, size_t end) {
@@ -339,7 +358,7 @@ private:
             if (!known_.count(pending_[i]) && local.emplace(pending_[i], uint32_t(toScan.size())).second)
                 toScan.push_back(pending_[i]);
         Finds finds;
-        if (!ScanBank(toScan, kScanCap, finds)) {
+        if (!ScanBank(toScan, kScanCap, grouped_, finds)) {
             // One expansion alone always fits, so the halving ends.
             size_t middle = begin + (end - begin) / 2;
             FlushRange(begin, middle);
@@ -356,6 +375,7 @@ private:
             }
         }
         for (const auto& [plain, list] : local) {
+            if (!more_) break;
             uint32_t count = finds.start[list + 1] - finds.start[list];
             if (knownRecords_.size() + count > kKnownCap) continue;
             known_.emplace(plain, Span{uint32_t(knownRecords_.size()), count});
@@ -370,18 +390,31 @@ private:
                 cut_ = true;
                 return;
             }
-            WordMatches.push_back({UnpackWord(records[f].c[0], records[f].c[1], records[f].c[2])});
+            // Unpacked straight into the new entry: most words fit the
+            // string's own small buffer, so no copy and no allocation.
+            const uint32_t* c = records[f].c;
+            std::string& word = WordMatches.emplace_back().word;
+            word.resize(size_t(PackedLength(c[0], c[1], c[2])));
+            char* out = word.data();
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                // Six fields a chunk; bits 30 and 31 are not a letter.
+                for (uint32_t bits = c[chunk] & 0x3FFFFFFFu; bits != 0; bits >>= 5) {
+                    const uint32_t code = bits & 31u;
+                    *out = char(64 + code);
+                    out += code != 0;
+                }
+            }
         }
     }
 };
 
 // True when the list was cut at kWordMaxFinds.
 bool FindAll(const std::string& pattern) {
-    Collector collector;
+    Collector collector(pattern.find('*') != std::string::npos);
     auto take = [&collector](const std::string& expansion) { return collector.Take(expansion); };
     std::string built;
     Expand(Segments(pattern), 0, built, take);
-    collector.Flush();
+    collector.Flush(false);
     return collector.Cut();
 }
 

@@ -92,6 +92,8 @@ TextureId CreateTexture(int, int, const uint32_t*, bool) { return g.nextTexture+
 void UpdateTexture(TextureId, int, int, int, int, const uint32_t*) {}
 void DestroyTexture(TextureId) {}
 void DrawQuads(const Vertex*, int, TextureId, int) {}
+Vertex* QuadSpace(int&) { return nullptr; }
+void DrawWrittenQuads(int, TextureId, int) {}
 void Clear(int, int, int) {}
 void Present(bool) {}
 

@@ -90,7 +90,14 @@ constexpr int kSegmentQuads = 4096;
 constexpr int kSegments = 4;
 constexpr int kRingQuads = kSegmentQuads * kSegments;
 constexpr int kQuadBytes = 4 * int(sizeof(Vertex));
-constexpr int kIndexQuads = kSegmentQuads;  // 16-bit indices: 4 * 4096 vertices fit
+// Indices for the whole ring, so a draw points into them instead of asking
+// for a base vertex (which has the driver rewrite the indices): 4 * 16384
+// vertices just fit 16 bits.
+constexpr int kIndexQuads = kRingQuads;
+static_assert(kIndexQuads * 4 <= 65536);
+// Less room than this left in a segment: QuadSpace moves on to the next one
+// rather than hand out a sliver that would cut a batch into many draws.
+constexpr int kMinQuadSpace = 256;
 
 struct GlState {
     bool ready = false;
@@ -285,6 +292,11 @@ void Upload(int at, const Vertex* vertices, int n) {
     g.f.UnmapBuffer(GL_ARRAY_BUFFER);
 }
 
+void DrawRingQuads(int at, int quads) {
+    const auto offset = reinterpret_cast<const void*>(uintptr_t(at) * 6 * sizeof(uint16_t));
+    g.f.DrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, offset, 0);
+}
+
 void ApplyBlend(int blend) {
     if (blend == g.blend) return;
     g.blend = blend;
@@ -435,13 +447,40 @@ void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend) 
     ApplyBlend(blend);
     Bind(name);
     while (quads > 0) {
-        const int n = std::min(quads, kIndexQuads);
+        const int n = std::min(quads, kSegmentQuads);
         const int at = Reserve(n);
         Upload(at, vertices, n);
-        g.f.DrawElementsBaseVertex(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr, at * 4);
+        DrawRingQuads(at, n);
         vertices += n * 4;
         quads -= n;
     }
+}
+
+// Only the persistently mapped ring can be written in place; the caller
+// stages quads for the mapped-per-draw one.
+Vertex* QuadSpace(int& room) {
+    room = 0;
+    if (!g.ready || !g.persistent || !g.mapped) return nullptr;
+    int left = (g.segment + 1) * kSegmentQuads - g.ringPos;
+    if (left < kMinQuadSpace) {
+        Reserve(kSegmentQuads);  // moves on to the next segment once the GPU is done with it
+        g.ringPos -= kSegmentQuads;
+        left = kSegmentQuads;
+    }
+    room = left;
+    return reinterpret_cast<Vertex*>(g.mapped + size_t(g.ringPos) * kQuadBytes);
+}
+
+void DrawWrittenQuads(int quads, TextureId texture, int blend) {
+    if (!g.ready || !g.persistent || quads <= 0) return;
+    quads = std::min(quads, (g.segment + 1) * kSegmentQuads - g.ringPos);
+    const GLuint name = texture ? NameOf(texture) : g.white;
+    const int at = g.ringPos;
+    g.ringPos += quads;  // the space is used even when the texture is stale
+    if (!name) return;
+    ApplyBlend(blend);
+    Bind(name);
+    DrawRingQuads(at, quads);
 }
 
 void Clear(int r, int g_, int b) {

@@ -26,6 +26,8 @@ TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear
 void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba);
 void DestroyTexture(TextureId texture);
 void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);
+Vertex* QuadSpace(int& room);
+void DrawWrittenQuads(int quads, TextureId texture, int blend);
 void Clear(int r, int g, int b);
 bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
 void CopyToTexture(TextureId texture, int x, int y, int width, int height);

@@ -220,6 +220,8 @@ void DestroyTexture(TextureId texture) { gl::DestroyTexture(texture); }
 void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend) {
     gl::DrawQuads(vertices, quads, texture, blend);
 }
+Vertex* QuadSpace(int& room) { return gl::QuadSpace(room); }
+void DrawWrittenQuads(int quads, TextureId texture, int blend) { gl::DrawWrittenQuads(quads, texture, blend); }
 void Clear(int r, int g_, int b) { gl::Clear(r, g_, b); }
 
 void Present(bool vsync) {

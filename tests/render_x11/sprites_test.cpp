@@ -59,6 +59,28 @@ TEST_F(Sprites, RotationScaleColourAndAlpha) {
     FreeImage(quad);
 }
 
+// Quads are written straight into a ring of vertex memory shared with the
+// GPU. Far more quads than the ring holds, sent in runs of odd lengths (a
+// blend change sends each run), must still land in order: every cell shows
+// the colour of its last rectangle, not one from an earlier lap of the ring.
+TEST_F(Sprites, ManyMoreQuadsThanTheVertexRingHoldsKeepTheirOrder) {
+    constexpr int kCells = 100, kQuads = 70000;
+    auto colourOf = [](int i) { return Colour{(i * 7) % 256, (i * 13) % 256, (i * 29) % 256}; };
+    for (int i = 0; i < kQuads; ++i) {
+        if (i % 733 == 0) SetBlend(i % 1466 == 0 ? BLEND_SOLID : BLEND_ALPHA);  // opaque: both draw alike
+        const Colour c = colourOf(i);
+        SetColor(c.r, c.g, c.b);
+        const int cell = i % kCells;
+        DrawRect(float(10 + (cell % 10) * 12), float(10 + (cell / 10) * 12), 8, 8);
+    }
+    Shot s;
+    for (int cell = 0; cell < kCells; ++cell) {
+        const int last = kQuads - kCells + cell;
+        EXPECT_TRUE(Near(s.At(14 + (cell % 10) * 12, 14 + (cell / 10) * 12), colourOf(last))) << "cell " << cell;
+    }
+    EXPECT_TRUE(Near(s.At(9, 9), kBlack));
+}
+
 TEST_F(Sprites, BlendModesCombineAsTheirFormulas) {
     const struct {
         const char* what;

@@ -29,6 +29,7 @@ void PutRecord(size_t k, uint32_t c0, uint32_t c1, uint32_t c2) {
     uint32_t chunks[3] = {c0, c1, c2};
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 4; ++i) WordBank[k * kWordRecordBytes + size_t(c) * 4 + size_t(i)] = uint8_t(chunks[c] >> (8 * i));
+    WordBankChanged();
 }
 
 Words Find(const std::string& pattern) {
@@ -123,6 +124,19 @@ TEST_F(WordLookup, ScanStopsAfterRecord270000) {
     EXPECT_EQ(Find("cat").size(), 2u);   // record 3 and record 270,000
     EXPECT_EQ(Find("c*"), (Words{"CT", "COT", "CAT", "CAT", "CART"}));
     ExpectSameAsReference("c*");
+}
+
+// A "*" lookup reads a copy of the bank made on first use: a bank packed or
+// changed after that must be what the next lookup sees.
+TEST_F(WordLookup, StarLookupsFollowTheBankWhenItChanges) {
+    Bank({"cat", "cot"});
+    EXPECT_EQ(Find("c*t"), (Words{"CAT", "COT"}));
+    PutRecord(0, PackWordChunk("CUT", 0), 0, 0);
+    EXPECT_EQ(Find("c*t"), (Words{"CUT", "COT"}));
+    Bank({"coast", "cat"});
+    EXPECT_EQ(Find("c*t"), (Words{"CAT", "COAST"}));
+    ResetWordState();
+    EXPECT_TRUE(Find("c*t").empty());
 }
 
 TEST_F(WordLookup, TopLevelCallStartsAFreshList) {

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Start-up work of the real game: from exec until the log says the engine
+# test starts (word bank, window, fonts, images and sounds; the engine test's
+# frames and the splash hold come later and are not counted). Prints the
+# wall time and the CPU time (all threads) of each of RUNS runs (default 5)
+# and their medians. Run under a display:
+#   bash tests/xvfb-run.sh bash bench/startup.sh [build/dist]
+# Each run starts in a scratch copy of the install with default settings.
+set -u
+here=$(cd "$(dirname "$0")/.." && pwd)
+dist=$(cd "${1:-$here/build/dist}" && pwd)
+runs=${RUNS:-5}
+hz=$(getconf CLK_TCK)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+walls=() cpus=()
+for ((r = 0; r < runs; ++r)); do
+    rm -rf "$scratch/run" && mkdir "$scratch/run" && cp -a "$dist/." "$scratch/run/"
+    rm -f "$scratch/run/Files/Setup.ini" "$scratch/run/Files/Debug.txt"
+    cd "$scratch/run" || exit 1
+    t0=$(date +%s%N)
+    ./zandrop >/dev/null 2>&1 &
+    pid=$!
+    cpu=""
+    for ((i = 0; i < 10000; ++i)); do
+        if grep -q "Starting Engine Test" Files/Debug.txt 2>/dev/null; then
+            t1=$(date +%s%N)
+            cpu=$(awk '{print $14 + $15}' /proc/$pid/stat)
+            break
+        fi
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.002
+    done
+    kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null
+    cd "$scratch" || exit 1
+    if [ -z "$cpu" ]; then echo "startup: run $r never reached the engine test" >&2; continue; fi
+    wall=$(( (t1 - t0) / 1000000 )); cpums=$(( cpu * 1000 / hz ))
+    echo "run $r: ${wall} ms wall, ${cpums} ms CPU"
+    walls+=("$wall"); cpus+=("$cpums")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}'; }
+[ ${#walls[@]} -gt 0 ] && echo "start-up to the engine test: median $(median "${walls[@]}") ms wall, $(median "${cpus[@]}") ms CPU"
+exit 0
