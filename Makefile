@@ -8,7 +8,7 @@ JOBS     ?= $(shell nproc)
 PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench fuzz fuzz-deps clean
+.PHONY: all deps configure build run test bench fuzz fuzz-deps package clean
 
 all: build
 
@@ -34,6 +34,10 @@ run: deps
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The .deb packages (the game, and the score server once it is built) in $(BUILD).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 # Benchmarks that draw need a window: they all run under a private Xvfb.
 bench: build
