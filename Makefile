@@ -49,7 +49,7 @@ bench: build
 # crasher land in $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/artifacts.
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZERS       ?= setup script wav ogg png font word_pattern word_bank
+FUZZERS       ?= setup script wav ogg png font word_pattern word_bank app_icon
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps: deps

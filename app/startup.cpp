@@ -49,7 +49,8 @@ void ResolveStartupPaths() {
         std::fprintf(stderr,
                      "zandrop: cannot keep settings and scores in \"%s\" (%s): this run keeps them in memory "
                      "and writes no files\n",
-                     plan.userFiles.c_str(), why.c_str());
+                     plan.userFiles.empty() ? "$XDG_DATA_HOME/" WF_USER_FOLDER "/Files/" : plan.userFiles.c_str(),
+                     why.c_str());
 }
 }  // namespace
 

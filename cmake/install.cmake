@@ -111,7 +111,20 @@ foreach(pkg ${WF_INSTALL_NAME} zandrop-score-server)
     VERBATIM)
   list(APPEND WF_CHANGELOGS ${WF_PACKAGING_OUT}/${pkg}/changelog.gz)
 endforeach()
-add_custom_target(licence_files ALL DEPENDS ${WF_COPYRIGHT} ${WF_CHANGELOGS})
+# Manual pages, compressed as policy asks.
+set(WF_MAN_PAGES)
+foreach(page zandrop.6 zandrop-words.6)
+  configure_file(${WF_PACKAGING}/${page} ${WF_PACKAGING_OUT}/man/${page} @ONLY)
+  add_custom_command(
+    OUTPUT ${WF_PACKAGING_OUT}/man/${page}.gz
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${WF_PACKAGING_OUT}/man/${page} ${WF_PACKAGING_OUT}/man/${page}.gz
+    DEPENDS ${WF_PACKAGING_OUT}/man/${page}
+    VERBATIM)
+  list(APPEND WF_MAN_PAGES ${WF_PACKAGING_OUT}/man/${page}.gz)
+endforeach()
+install(FILES ${WF_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+
+add_custom_target(licence_files ALL DEPENDS ${WF_COPYRIGHT} ${WF_CHANGELOGS} ${WF_MAN_PAGES})
 add_dependencies(licence_files common_assets)
 
 install(FILES ${WF_COPYRIGHT} ${WF_PACKAGING_OUT}/${WF_INSTALL_NAME}/changelog.gz
@@ -129,10 +142,24 @@ if(TARGET zandrop-score-server)
   install(FILES ${WF_COPYRIGHT} ${WF_PACKAGING_OUT}/zandrop-score-server/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zandrop-score-server COMPONENT server)
   if(EXISTS ${CMAKE_SOURCE_DIR}/deploy/zandrop-score-server.service)
-    # Debian 12 keeps units below /lib, which a /usr prefix reaches as ../lib.
+    # Below the prefix, so a scratch install stays inside it; merged /usr
+    # makes /usr/lib/systemd/system as good as /lib's. Not LIBDIR: that holds
+    # the multiarch triplet on Debian.
     set(WF_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING "Where the score server's unit goes, from the prefix")
     install(FILES ${CMAKE_SOURCE_DIR}/deploy/zandrop-score-server.service
       DESTINATION ${WF_SYSTEMD_UNIT_DIR} COMPONENT server)
+  endif()
+  # Its manual page, when its folder has one, compressed as policy asks.
+  set(wf_server_man ${CMAKE_SOURCE_DIR}/deploy/zandrop-score-server.8)
+  if(EXISTS ${wf_server_man})
+    add_custom_command(
+      OUTPUT ${WF_PACKAGING_OUT}/man/zandrop-score-server.8.gz
+      COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${wf_server_man} ${WF_PACKAGING_OUT}/man/zandrop-score-server.8.gz
+      DEPENDS ${wf_server_man}
+      VERBATIM)
+    add_custom_target(server_man_page ALL DEPENDS ${WF_PACKAGING_OUT}/man/zandrop-score-server.8.gz)
+    install(FILES ${WF_PACKAGING_OUT}/man/zandrop-score-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+      COMPONENT server)
   endif()
   if(EXISTS ${CMAKE_SOURCE_DIR}/deploy/README.md)
     install(FILES ${CMAKE_SOURCE_DIR}/deploy/README.md
@@ -155,21 +182,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zandrop.weekforge.org/")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_games_dir.cmake)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME ${WF_INSTALL_NAME})
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# CPack indents the lines and turns the empty one into Debian's " .".
 set(CPACK_COMPONENT_GAME_DESCRIPTION "one-screen arcade game in a pet crate factory
- A crane fills crates on three conveyor belts with pets or with TNT: smash
- the pet crates open with your hammer and push the TNT off the screen.
- .
- This package holds the game, its data, desktop entry and icons, and the
- developers' word list and music tools.")
+A crane fills crates on three conveyor belts with pets or with TNT: smash
+the pet crates open with your hammer and push the TNT off the screen.
+
+This package holds the game, its data, desktop entry and icons, and the
+developers' word list and music tools.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zandrop-score-server)
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "online high-score server for Quillan's Zandrop
- Keeps the game's online score tables and answers the game over HTTP.
- A systemd unit starts it as a service.")
+Keeps the game's online score tables and answers the game over HTTP.
+A systemd unit starts it as a service.")
 
 set(CPACK_COMPONENTS_ALL game)
 if(WF_SERVER_COMPONENT)
