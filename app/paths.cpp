@@ -35,8 +35,9 @@ PathPlan ChoosePaths(const PathInputs& in) {
             ? std::string()
             : WithSlash(std::filesystem::path(exe + in.dataFromExecutable).lexically_normal().string()) + "Files/";
     if (installedData.empty() || plat::Exists(exe + "Files") || !plat::Exists(installedData)) {
-        std::string run = exe.empty() ? work : exe;
-        if (!work.empty() && plat::Exists(work + "Files")) run = work;
+        // Portable copies have always run in the working folder; scripts
+        // and tests start the built program inside copies of its tree.
+        const std::string run = work.empty() ? exe : work;
         plan.dataFiles = plan.userFiles = run.empty() ? std::string() : run + "Files/";
         return plan;
     }

@@ -34,10 +34,10 @@ struct PathPlan {
 
 // Installed when the executable's folder has no "Files/" and the data
 // folder beside it does: the working folder plays no part, so a "Files/"
-// wherever the player starts it is never written to. Otherwise portable, in
-// the working folder when it has "Files/" (scripts and tests copy the tree
-// and run inside the copy), else in the executable's folder (or the working
-// folder when that is unknown), whose "Files/" is created when missing.
+// wherever the player starts it is never written to. Otherwise portable in
+// the working folder (the executable's when that is unknown), whose "Files/"
+// is created when missing: `cd build/dist && ./zandrop`, and scripts and
+// tests that run the built program inside a copy of its tree.
 // Installed, the user folder follows the XDG rules: $XDG_DATA_HOME when it
 // is absolute, else $HOME/.local/share; with neither, `userFiles` is empty.
 PathPlan ChoosePaths(const PathInputs& in);

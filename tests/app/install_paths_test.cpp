@@ -74,9 +74,9 @@ TEST_F(InstallPaths, TheLayoutFollowsWhereTheProgramAndItsFilesAre) {
         std::string data, user;  // expected, relative to the scratch root ("" = empty)
     };
     const Case cases[] = {
-        {"portable beside the program", "bare", "dist", nullptr, "=HOME", false, "dist/Files/", "dist/Files/"},
-        {"a working folder with Files/ wins over the program's", "dist", "dist", nullptr, "=HOME", false,
-         "dist/Files/", "dist/Files/"},
+        {"portable in its own folder", "dist", "dist", nullptr, "=HOME", false, "dist/Files/", "dist/Files/"},
+        {"portable, started elsewhere: the working folder", "bare", "dist", nullptr, "=HOME", false,
+         "bare/Files/", "bare/Files/"},
         {"installed, XDG_DATA_HOME set", "bare", "prefix/bin", "=XDG", "=HOME", true,
          "prefix/share/zandrop/Files/", "xdg/zandrop/Files/"},
         {"installed, XDG_DATA_HOME unset: ~/.local/share", "bare", "prefix/bin", nullptr, "=HOME", true,
@@ -91,8 +91,8 @@ TEST_F(InstallPaths, TheLayoutFollowsWhereTheProgramAndItsFilesAre) {
          "prefix/share/zandrop/Files/", ""},
         {"installed with a relative home", "bare", "prefix/bin", nullptr, "home", true,
          "prefix/share/zandrop/Files/", ""},
-        {"no data anywhere: Files/ beside the program", "bare", "work", nullptr, "=HOME", false, "work/Files/",
-         "work/Files/"},
+        {"no data beside the program: the working folder", "work", "bare", nullptr, "=HOME", false,
+         "work/Files/", "work/Files/"},
         {"program's folder unknown: the working folder", "dist", "", nullptr, "=HOME", false, "dist/Files/",
          "dist/Files/"},
     };
@@ -181,13 +181,13 @@ TEST_F(InstallPaths, AReadOnlyDataHomeIsRefused) {
 }
 
 TEST_F(InstallPaths, PortableCreatesItsFoldersAndWritesBesideTheAssets) {
-    ASSERT_TRUE(ResolvePaths(ChoosePaths(Inputs("bare", "dist"))));
+    ASSERT_TRUE(ResolvePaths(ChoosePaths(Inputs("work", "dist"))));
     EXPECT_FALSE(InstalledLayout());
-    EXPECT_EQ(FilesPath(), At("dist/Files/"));
-    EXPECT_EQ(SaveGamePath(), At("dist/Files/262/"));
+    EXPECT_EQ(FilesPath(), At("work/Files/"));
+    EXPECT_EQ(SaveGamePath(), At("work/Files/262/"));
     EXPECT_EQ(GamePath(), SaveGamePath());
-    EXPECT_EQ(CommonPath(), At("dist/Files/Common/"));
-    EXPECT_TRUE(fs::is_directory(At("dist/Files/262")));
+    EXPECT_EQ(CommonPath(), At("work/Files/Common/"));
+    EXPECT_TRUE(fs::is_directory(At("work/Files/262")));
 }
 
 TEST(MakeDirs, MakesEveryMissingStepOrSaysWhy) {
