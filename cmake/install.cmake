@@ -61,10 +61,13 @@ add_custom_command(
   COMMENT "Desktop icons from ${WF_ICON_SOURCE}"
   VERBATIM)
 add_custom_target(app_icons ALL DEPENDS ${WF_ICON_FILES})
-# The source is itself generated: whichever asset target makes it runs first.
-foreach(assets common_assets game_assets)
-  if(TARGET ${assets})
-    add_dependencies(app_icons ${assets})
+# The source is itself generated: the asset targets (common_assets, and the
+# game's own, whatever its name says after "assets") run first.
+get_property(wf_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+foreach(target IN LISTS wf_targets)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "UTILITY" AND target MATCHES "assets")
+    add_dependencies(app_icons ${target})
   endif()
 endforeach()
 # The icon tests read the built icons.
