@@ -8,7 +8,7 @@ JOBS     ?= $(shell nproc)
 PACKAGES := $(shell grep -v '^\#' tools/debian-packages.txt)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench fuzz fuzz-deps clean
+.PHONY: all deps configure build run test bench fuzz fuzz-deps package clean
 
 all: build
 
@@ -35,6 +35,10 @@ run: deps
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The .deb packages (the game, and the score server once it is built) in $(BUILD).
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target package
+
 # Benchmarks that draw need a window: they all run under a private Xvfb.
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
@@ -47,7 +51,7 @@ bench: build
 # crasher land in $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/artifacts.
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZERS       ?= setup script wav ogg png font word_pattern word_bank sprite_source sound_recipe online_answer score_request music_patterns
+FUZZERS       ?= setup script wav ogg png font word_pattern word_bank sprite_source sound_recipe online_answer score_request music_patterns app_icon
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps: deps

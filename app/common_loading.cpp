@@ -139,7 +139,9 @@ void LoadCommonObjects() {
     WriteLog("Loading Sound effects");
     LoadEffects();
     WriteLog("");
-    if (PathsKnown()) LoadScores(GamePath() + ScoreFileName);
+    // Scores belong to the player's folder, not to the shipped assets; with
+    // no place to write they are kept for this run only.
+    if (PathsKnown()) LoadScores(SaveGamePath().empty() ? std::string() : SaveGamePath() + ScoreFileName);
 }
 
 }  // namespace wf

@@ -24,9 +24,10 @@ void ResetDisplayModeState() {
 namespace {
 
 const char* const kRule = "-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-// In the game folder, by absolute path: the working directory says nothing
-// about where the last start left it. Empty while the paths are not known.
-std::string CrashMarkerPath() { return PathsKnown() ? GamePath() + "crash.dat" : std::string(); }
+// In the player's game folder, by absolute path: the working directory says
+// nothing about where the last start left it. Empty while there is no place
+// to write.
+std::string CrashMarkerPath() { return SaveGamePath().empty() ? std::string() : SaveGamePath() + "crash.dat"; }
 
 bool SupportedAspect(int w, int h) {
     return h == w * 10 / 16 || h == w * 9 / 16 || h == w * 3 / 4;

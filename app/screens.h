@@ -24,12 +24,16 @@ struct LaunchOptions {
     bool debugChannel = false;  // debug lines go to stderr instead of nowhere
     std::string scoreServer;   // "host[:port]": replaces the built-in score server, shows the Online tab
     bool help = false;     // print LaunchUsage and leave
+    bool version = false;  // print LaunchVersion and leave
 };
 // Parses the command line; false (and a message in `error`) on a bad one.
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string& error);
 // Every option of the command line, one per line, for --help and errors.
 extern const char* const LaunchUsage;
+// "zandrop X.Y.Z", the build's version, with its line end.
+extern const char* const LaunchVersion;
 // The whole program: start-up, the front-end loop and the exit screen.
+// With `version` set it only prints LaunchVersion.
 int Main(const GameDescription& game, const LaunchOptions& options);
 const LaunchOptions& CurrentLaunchOptions();
 

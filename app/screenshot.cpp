@@ -53,7 +53,7 @@ void TakeScreenshot() {
     const std::string name = ScreenshotName(PlatformDateText(), PlatformTimeText());
     WriteLog("\tSaving Screenshot : " + name);
     std::string bytes;
-    const bool written = pixmap && PathsKnown() && EncodePng(*pixmap, 9, bytes) &&
+    const bool written = pixmap && !FilesPath().empty() && EncodePng(*pixmap, 9, bytes) &&
                          plat::WriteFileAtomic(FilesPath() + name, bytes);
     FreePixmap(pixmap);
     WriteLog(std::string("\tSaved Screenshot ") + (written ? "1" : "0"));

@@ -99,7 +99,7 @@ void ApplySetupText(const std::string& text) {
     } while (begin < text.size());
 }
 
-std::string SetupFilePath() { return PathsKnown() ? FilesPath() + "Setup.ini" : std::string(); }
+std::string SetupFilePath() { return FilesPath().empty() ? std::string() : FilesPath() + "Setup.ini"; }
 
 void ReadSetup() {
     const std::string path = SetupFilePath();

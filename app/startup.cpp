@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "app/paths.h"
 #include "app/screens.h"
+#include "wf_build_info.h"
 #include "app/setup.h"
 #include "app/title_music.h"
 #include "render/controls.h"
@@ -50,6 +51,26 @@ void SetUpOnline(const LaunchOptions& options, int week) {
     OnlineEffect = &PlayOnlineEffect;
     OnlineContacting = &DrawContactingFrame;
 }
+
+// An installed game whose user folder cannot be made still plays: it says so
+// once and keeps the settings, scores and log to itself for this run.
+void ResolveStartupPaths() {
+    PathInputs in;
+    in.workingDir = plat::CurrentDir();
+    in.executableDir = plat::ExecutableDir();
+    in.dataFromExecutable = WF_DATA_FROM_BIN;
+    in.userFolderName = WF_USER_FOLDER;
+    in.xdgDataHome = std::getenv("XDG_DATA_HOME");
+    in.home = std::getenv("HOME");
+    const PathPlan plan = ChoosePaths(in);
+    std::string why;
+    if (!ResolvePaths(plan, &why) && plan.installed)
+        std::fprintf(stderr,
+                     "zandrop: cannot keep settings and scores in \"%s\" (%s): this run keeps them in memory "
+                     "and writes no files\n",
+                     plan.userFiles.empty() ? "$XDG_DATA_HOME/" WF_USER_FOLDER "/Files/" : plan.userFiles.c_str(),
+                     why.c_str());
+}
 }  // namespace
 
 const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
@@ -71,7 +92,10 @@ const char* const LaunchUsage =
     "  --score-server HOST[:PORT]  the online score server (port 80 when none is given);\n"
     "                      shows the Online tab\n"
     "  --mix-audio FILE    headless: mix what plays into a 44.1 kHz stereo WAV file\n"
+    "  --version           print the version and leave\n"
     "  --help              print this and leave\n";
+
+const char* const LaunchVersion = "zandrop " WF_VERSION "\n";
 
 bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -86,6 +110,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         };
         std::string v;
         if (a == "--help") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--debug-channel") o.debugChannel = true;
         else if (a == "--input") {
@@ -138,7 +163,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
             return false;
         }
     }
-    if (o.help) return true;
+    if (o.help || o.version) return true;
     if (o.headless && !o.recordFile.empty()) {
         error = "--record needs the real window, not --headless";
         return false;
@@ -155,6 +180,12 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
 }
 
 int Main(const GameDescription& game, const LaunchOptions& options) {
+    // Before anything opens or writes: packagers and players ask this of an
+    // installed copy with no display and no user folder.
+    if (options.version) {
+        std::fputs(LaunchVersion, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     SetGame(game);
     g_launch = options;
     // The program changes directory as it loads; files named on the command
@@ -205,10 +236,10 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     BuildDefaultKey(Game().title1 + " " + Game().title2, Game().tagline, Game().week);
     // 6-7: the log, next to the settings in "Files/". Every folder is known
     // by its absolute path from here on, and missing ones are created, so
-    // nothing is ever written outside the install.
-    ResolvePaths(plat::CurrentDir());
-    plat::ChangeDir(FilesPath());
-    OpenLog(FilesPath() + "Debug.txt");
+    // nothing is ever written outside the player's "Files/".
+    ResolveStartupPaths();
+    plat::ChangeDir(DataFilesPath());
+    if (!FilesPath().empty()) OpenLog(FilesPath() + "Debug.txt");
     WriteBanner();
     // 8-10: audio drivers, settings file, driver choice.
     AudioDriverNames = plat::AudioDrivers();

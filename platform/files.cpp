@@ -33,6 +33,34 @@ bool MakeDir(const std::string& path) {
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool MakeDirs(const std::string& path, std::string* why) {
+    if (path.empty() || path[0] != '/') {
+        if (why) *why = "not an absolute path";
+        return false;
+    }
+    // Each step from the root down: the first one that fails gives the reason.
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string step = path.substr(0, slash);
+        if (!step.empty() && step.back() != '/' && !MakeDir(step)) {
+            if (why) *why = errno == EEXIST ? std::string("not a folder: ") + step : std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
+bool CanWriteIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+std::string ExecutableDir() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    const std::string exe(buf, size_t(n));
+    const size_t slash = exe.find_last_of('/');
+    if (slash == std::string::npos || exe[0] != '/') return std::string();
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
 namespace {
 
 // Both readers: `cut` null refuses a file past the limit, otherwise the

@@ -155,6 +155,14 @@ std::string CurrentDir();
 bool Exists(const std::string& path);  // file or folder
 // Creates one folder; true when it exists afterwards.
 bool MakeDir(const std::string& path);
+// Creates an absolute folder and every missing folder above it; true when
+// it exists afterwards, otherwise the system's reason in `why` (when given).
+bool MakeDirs(const std::string& path, std::string* why = nullptr);
+// True when this process may create files in the folder.
+bool CanWriteIn(const std::string& folder);
+// The folder of the running program's file (symbolic links followed), no
+// trailing "/"; empty when the system does not say.
+std::string ExecutableDir();
 
 // How much each kind of file may hold: a larger one is refused, not read.
 constexpr size_t kTextFileLimit = size_t(4) << 20;    // settings, input scripts

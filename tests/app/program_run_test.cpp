@@ -12,9 +12,11 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <vector>
 
+#include "app/screens.h"
 #include "tests/support/program_folder.h"
 
 namespace fs = std::filesystem;
@@ -331,9 +333,24 @@ TEST_F(ProgramRun, HelpListsEveryOptionAndLeavesBeforeStartUp) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = Slurp(out);
     for (const char* option :
-         {"--help", "--headless", "--input", "--net", "--date", "--record", "--frame-log", "--clock-start", "--max-ms"})
+         {"--help", "--version", "--headless", "--input", "--net", "--date", "--record", "--frame-log",
+          "--clock-start", "--max-ms"})
         EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
     EXPECT_FALSE(fs::exists(dir / "Files" / "Debug.txt"));
+}
+
+TEST_F(ProgramRun, VersionPrintsOneLineAndLeavesBeforeStartUp) {
+    const std::string out = (dir / "version.txt").string();
+    // No display and no home: asking for the version needs neither.
+    const int status = std::system(("cd '" + dir.string() + "' && env -u DISPLAY -u HOME '" + kZandrop +
+                                    "' --version >'" + out + "' 2>&1")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Slurp(out), wf::LaunchVersion);
+    EXPECT_TRUE(std::regex_match(Slurp(out), std::regex("zandrop [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << Slurp(out);
+    EXPECT_FALSE(fs::exists(dir / "Files" / "Debug.txt"));
+    EXPECT_FALSE(fs::exists(dir / "Files" / "Setup.ini"));
 }
 
 // Headless runs are replays: the same script and options give the same log,
