@@ -55,7 +55,7 @@ const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 
 const char* const LaunchUsage =
     "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel] [--score-server HOST[:PORT]]\n"
-    "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
+    "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE | --net-loopback]\n"
     "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--frame-log FILE] [--debug-channel]\n"
     "               [--score-server HOST[:PORT]]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
@@ -66,6 +66,7 @@ const char* const LaunchUsage =
     "  --max-ms N          headless: a close request at virtual time N ms\n"
     "  --clock-start MS    headless: the virtual clock's first reading, 0 to 4294967295\n"
     "  --net FILE          headless: canned TCP exchanges to answer from\n"
+    "  --net-loopback      headless: real TCP, to servers on loopback addresses only\n"
     "  --date DATE         headless: the local date and time at start\n"
     "  --score-server HOST[:PORT]  the online score server (port 80 when none is given);\n"
     "                      shows the Online tab\n"
@@ -86,6 +87,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         if (a == "--help") o.help = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--debug-channel") o.debugChannel = true;
+        else if (a == "--net-loopback") o.loopbackNet = true;
         else if (a == "--input") {
             if (!value(o.inputScript)) return false;
         } else if (a == "--net") {
@@ -141,8 +143,12 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
-    if (!o.headless && (!o.netFile.empty() || !o.date.empty())) {
-        error = "--net and --date need --headless";
+    if (!o.headless && (!o.netFile.empty() || !o.date.empty() || o.loopbackNet)) {
+        error = "--net, --net-loopback and --date need --headless";
+        return false;
+    }
+    if (o.loopbackNet && !o.netFile.empty()) {
+        error = "--net and --net-loopback exclude each other";
         return false;
     }
     return true;
@@ -162,6 +168,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     start.recordFile = options.recordFile;
     start.clockStartMs = options.clockStartMs;
     start.netFile = options.netFile;
+    start.loopbackNet = options.loopbackNet;
     start.dateEpoch = options.date;
     if (!plat::Start(start)) {
         if (options.headless)
