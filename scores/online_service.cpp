@@ -261,7 +261,8 @@ void RefreshOnline(int difficulty, int level, int flags) {
             // What the table now lists, for a developer (and a whole-program
             // test) to see without reading the screen.
             std::string listed;
-            for (const Scores& r : entries) listed += (listed.empty() ? " " : "; ") + r.Name + " " + std::to_string(r.Score);
+            for (const Scores& r : entries)
+                listed += (listed.empty() ? " " : "; ") + r.Name + " " + std::to_string(r.Score);
             DebugLine("<-table " + name + ":" + listed);
             for (const Scores& r : entries) {
                 OnlineList.push_back(r);

@@ -159,8 +159,8 @@ TEST_F(GameAgainstServer, RegistersSubmitsListsRefusesAndKeepsTablesOverARestart
     // A second player with the login already in its score file: registered,
     // its lower score goes in below the first.
     PrepareScores("pelican", "feather9", "Peli", 900);
-    std::vector<std::string> second = Play("11000 press 50\n" + Click(11500, kLoginButton) + Click(12500, kRefreshButton),
-                                           14000);
+    std::vector<std::string> second =
+        Play("11000 press 50\n" + Click(11500, kLoginButton) + Click(12500, kRefreshButton), 14000);
     EXPECT_EQ(Starting(second, {"Welcome!", "-->", "<-table"}),
               (std::vector<std::string>{"Welcome!|Factory floor news", "<-table 1: Quill 4321", "-->Score Stored",
                                         "<-table 1: Quill 4321; Peli 900", "-->Score Stored"}));
