@@ -6,8 +6,11 @@
 // debug lines and the server's access log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "scores/score_state.h"
 #include "scores/stored_scores.h"
@@ -77,6 +80,92 @@ std::vector<std::string> Answers(const std::string& log) {
     return out;
 }
 
+// Stands between the game and the server on loopback and keeps every byte
+// each way, one connection at a time (the game makes one request at a
+// time). Every wait is bounded; the destructor stops the thread.
+class Relay {
+public:
+    struct Exchange {
+        std::string request, answer;
+    };
+    explicit Relay(int serverPort) : serverPort_(serverPort) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), length) != 0 ||
+            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~Relay() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) close(listener_);
+    }
+    int port() const { return port_; }
+    std::vector<Exchange> Taken() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(exchanges_, {});
+    }
+
+private:
+    void Loop() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int game = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (game < 0) continue;
+            const int server = zs_test::ConnectLoopback(serverPort_);
+            Exchange e;
+            if (server >= 0) Shuttle(game, server, e);
+            if (server >= 0) close(server);
+            close(game);
+            std::lock_guard lock(mutex_);
+            exchanges_.push_back(std::move(e));
+        }
+    }
+    // Both ways until both sides have closed, for at most ten seconds.
+    void Shuttle(int game, int server, Exchange& e) {
+        bool gameOpen = true, serverOpen = true;
+        const auto until = zs_test::Clock::now() + std::chrono::seconds(10);
+        char buf[4096];
+        while ((gameOpen || serverOpen) && zs_test::Clock::now() < until && !stop_) {
+            pollfd p[2] = {{gameOpen ? game : -1, POLLIN, 0}, {serverOpen ? server : -1, POLLIN, 0}};
+            if (poll(p, 2, 50) <= 0) continue;
+            if (p[0].revents) {
+                const ssize_t n = recv(game, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    gameOpen = false;
+                    shutdown(server, SHUT_WR);
+                } else {
+                    e.request.append(buf, size_t(n));
+                    send(server, buf, size_t(n), MSG_NOSIGNAL);
+                }
+            }
+            if (p[1].revents) {
+                const ssize_t n = recv(server, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    serverOpen = false;
+                    shutdown(game, SHUT_WR);
+                } else {
+                    e.answer.append(buf, size_t(n));
+                    send(game, buf, size_t(n), MSG_NOSIGNAL);
+                }
+            }
+        }
+    }
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<Exchange> exchanges_;
+};
+
 class GameAgainstServer : public test::ProgramFolder {
 protected:
     GameAgainstServer() : ProgramFolder("e2e") {}
@@ -112,10 +201,11 @@ protected:
         ResetScoreState();
     }
     // One headless run with this input script; its debug lines.
-    std::vector<std::string> Play(const std::string& script, int maxMs) {
+    std::vector<std::string> Play(const std::string& script, int maxMs, int port = 0) {
         WriteScript(script);
         test::RunResult r = Run("--headless --debug-channel --net-loopback --max-ms " + std::to_string(maxMs) +
-                                " --input input.txt --score-server 127.0.0.1:" + std::to_string(server.port()));
+                                " --input input.txt --score-server 127.0.0.1:" +
+                                std::to_string(port ? port : server.port()));
         EXPECT_EQ(r.exitCode, 0) << r.stderrText;
         return Lines(r.stderrText);
     }
@@ -201,6 +291,49 @@ TEST_F(GameAgainstServer, RegistersSubmitsListsRefusesAndKeepsTablesOverARestart
                                          "tables/262/1.txt 200",
                                          "score 200 stored 900 for pelican in 1",
                                      }));
+}
+
+// The exact bytes each way, through a relay: the game's requests are the
+// protocol's (bare LF line ends, "//" paths, the stray CR LF, the scrambled
+// login and score), the server's answers are ones the game reads.
+TEST_F(GameAgainstServer, TheBytesEachWayAreTheProtocols) {
+    Relay relay(server.port());
+    ASSERT_GT(relay.port(), 0);
+    PrepareScores("quillan", "hammer22", "Quill", 4321);
+    const Scores sent = zs_test::MakeRecord(4321, "Quill", 1);
+    Play("11000 press 50\n" + Click(11500, kLoginButton) + Click(12500, kRefreshButton), 14000, relay.port());
+    const std::vector<Relay::Exchange> seen = relay.Taken();
+    ASSERT_EQ(seen.size(), 5u);
+
+    auto request = [](const std::string& path) {
+        return "GET /" + path + " HTTP/1.0\nHost: 127.0.0.1\nUser-Agent: KestrelThttp/1.0\n\n\r\n";
+    };
+    auto answer = [](const std::string& status, const std::string& body) {
+        return "HTTP/1.0 " + status + "\r\nContent-Type: text/plain; charset=ISO-8859-1\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    const std::string key = zs_test::GameKey();
+    const std::string login = "/enscore/login.php?week=262&input=" + zs_test::LoginPayload("quillan", "hammer22", key);
+    const std::string submit =
+        "/enscore/scores.php?Week=262&Input=" + zs_test::ScorePayload("quillan", "hammer22", sent, key);
+    const std::string table = "/enscore/tables/262/1.txt";
+    const std::string motd = "Factory floor news\nWeek 262 tables open\nTNTweek";
+    std::string stats;
+    for (int i = 1; i <= 30; ++i) stats += (i > 1 ? "|" : "") + std::to_string(i * 3);
+    const std::string listed = "4321|Quill|5|" + std::to_string(sent.Timestamp) + "|0|1|0|0\n" + stats + "\n";
+
+    EXPECT_EQ(seen[0].request, request(login));
+    EXPECT_EQ(seen[0].answer, answer("200 OK", "Welcome!|" + motd + "\n"));
+    EXPECT_EQ(seen[1].request, request(table));
+    EXPECT_EQ(seen[1].answer.rfind("HTTP/1.0 404 Not Found\r\n", 0), 0u) << seen[1].answer;
+    EXPECT_NE(seen[1].answer.find("\r\n\r\n<HTML><HEAD>"), std::string::npos) << seen[1].answer;
+    EXPECT_EQ(seen[2].request, request(submit));
+    EXPECT_EQ(seen[2].answer, answer("200 OK", "Score Stored\n"));
+    EXPECT_EQ(seen[3].request, request(table));
+    EXPECT_EQ(seen[3].answer, answer("200 OK", listed));
+    // Listed at the top with the same score, the best is sent once more.
+    EXPECT_EQ(seen[4].request, request(submit));
+    EXPECT_EQ(seen[4].answer, answer("200 OK", "Score Stored\n"));
 }
 
 }  // namespace
