@@ -180,7 +180,10 @@ std::string CheckUserName(std::string_view user) {
     if (user.size() < MinUserName) return "user name too short";
     if (user.size() > MaxUserName) return "user name too long";
     for (char c : user) {
-        if (c < ' ' || c > '~') return "user name holds a character outside printable ASCII";
+        // The game types Latin-1 (its fonts hold nothing else): a player
+        // called José must be able to register. C1 control codes are not text.
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || (code >= 127 && code < 160)) return "user name holds a control character";
         if (c == '|' || kCleanedCharacters.find(c) != std::string_view::npos)
             return "user name holds a character the game replaces";
     }

@@ -246,9 +246,10 @@ TEST_F(GameAgainstServer, RegistersSubmitsListsRefusesAndKeepsTablesOverARestart
     EXPECT_EQ(ScoreList.front().Score, 4321);
     ResetScoreState();
 
-    // A second player with the login already in its score file: registered,
-    // its lower score goes in below the first.
-    PrepareScores("pelican", "feather9", "Peli", 900);
+    // A second player, named in Latin-1 as the game types, with the login
+    // already in its score file: registered, its lower score goes in below
+    // the first.
+    PrepareScores("p\xE9lican", "feather9", "Peli", 900);
     std::vector<std::string> second =
         Play("11000 press 50\n" + Click(11500, kLoginButton) + Click(12500, kRefreshButton), 14000);
     EXPECT_EQ(Starting(second, {"Welcome!", "-->", "<-table"}),
@@ -263,17 +264,17 @@ TEST_F(GameAgainstServer, RegistersSubmitsListsRefusesAndKeepsTablesOverARestart
                                  "score 200 stored 4321 for quillan in 1",
                                  "tables/262/1.txt 200",
                                  "score 200 stored 4321 for quillan in 1",
-                                 "login 200 registered pelican",
+                                 "login 200 registered p\xE9lican",
                                  "tables/262/1.txt 200",
-                                 "score 200 stored 900 for pelican in 1",
+                                 "score 200 stored 900 for p\xE9lican in 1",
                                  "tables/262/1.txt 200",
-                                 "score 200 stored 900 for pelican in 1",
+                                 "score 200 stored 900 for p\xE9lican in 1",
                              }));
 
     // After the restart: the wrong password is refused and nothing else is
     // asked; the right one, typed over it, lets the player in to the kept table.
     StartServer();
-    PrepareScores("pelican", "feather8", "Peli", 900);
+    PrepareScores("p\xE9lican", "feather8", "Peli", 900);
     std::vector<std::string> third = Play("11000 press 50\n" + Click(11500, kLoginButton) +
                                               Click(12000, kPasswordBox) +
                                               "12200 press 8\n12300 press 8\n12400 press 8\n12500 press 8\n"
@@ -286,10 +287,10 @@ TEST_F(GameAgainstServer, RegistersSubmitsListsRefusesAndKeepsTablesOverARestart
                                         "<-table 1: Quill 4321; Peli 900", "-->Score Stored"}));
     EXPECT_EQ(server.Stop(), 0) << server.Log();
     EXPECT_EQ(Answers(server.Log()), (std::vector<std::string>{
-                                         "login 403 wrong password for pelican",
-                                         "login 200 login pelican",
+                                         "login 403 wrong password for p\xE9lican",
+                                         "login 200 login p\xE9lican",
                                          "tables/262/1.txt 200",
-                                         "score 200 stored 900 for pelican in 1",
+                                         "score 200 stored 900 for p\xE9lican in 1",
                                      }));
 }
 

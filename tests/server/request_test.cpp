@@ -102,6 +102,32 @@ TEST(DecodeLogin, TakesBackWhatTheGameScrambled) {
     EXPECT_EQ(login.password, "pass|word x");
 }
 
+// Names as the game types them: Latin-1 letters register like ASCII ones;
+// control codes, C0 or C1, are not names.
+TEST(DecodeLogin, TakesLatin1NamesAndRefusesControlCodes) {
+    const std::string key = GameKey();
+    const struct {
+        std::string user;
+        bool taken;
+    } cases[] = {
+        {"Jos\xE9", true},
+        {"\xC5sa \xD8rsted", true},
+        {"\xA0nbsp", true},
+        {"ab\x7F""cd", false},
+        {"ab\x85""cd", false},
+        {"ab\x9F""cd", false},
+        {"ab\tcd", false},
+    };
+    for (const auto& c : cases) {
+        Login login;
+        const std::string why = DecodeLogin(zs_test::LoginPayload(c.user, "secret", key), key, login);
+        EXPECT_EQ(why.empty(), c.taken) << c.user << ": " << why;
+        if (c.taken) {
+            EXPECT_EQ(login.user, c.user);
+        }
+    }
+}
+
 TEST(DecodeLogin, RefusesDamagedOrForeignPayloads) {
     const std::string key = GameKey();
     const std::string good = zs_test::LoginPayload("player1", "secret", key);
