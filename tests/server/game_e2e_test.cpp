@@ -172,8 +172,8 @@ protected:
     void SetUp() override {
         ProgramFolder::SetUp();
         ASSERT_FALSE(temp.path().empty());
-        // A blank line and a "|" to show that the login answer keeps every
-        // line in its slot; the server drops both.
+        // A blank line would end the game's answer body early and a "|" the
+        // message; the server drops both, so every line reaches a slot.
         std::ofstream(temp.path() + "/motd.txt") << "Factory floor news\n\n  Week 262 tables open  \nTNT|week\n";
         StartServer();
     }
