@@ -18,6 +18,7 @@
 #include "render/draw_layer.h"
 #include "render/services.h"
 #include "render/text.h"
+#include "scores/online_service.h"
 
 namespace wf {
 
@@ -129,7 +130,10 @@ int EndFrame(int drawPointer) {
     int result = 0;
     DrawScorePopups();
 
-    if (KeyPresses(VK_TAB)) {
+    // While a login field is edited Tab moves between the fields; left
+    // unread here, a press that lands after the form read its keys waits for
+    // the form's next frame instead of opening the options panel.
+    if (!OnlineFieldFocused() && KeyPresses(VK_TAB)) {
         OptionsVisible = 1 - OptionsVisible;
         WriteSetup();
     }

@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::string frameLog;  // when set, the exit screen writes frame timing here
     uint32_t clockStartMs = 0;  // headless: the virtual clock's first reading
     std::string netFile;   // headless: canned TCP exchanges
+    bool loopbackNet = false;  // headless: real servers on loopback addresses instead
     std::string date;      // headless: local date at start, "YYYY-MM-DD HH:MM:SS"
     std::string mixAudio;  // headless: mix what plays into this WAV file
     bool debugChannel = false;  // debug lines go to stderr instead of nowhere

@@ -77,7 +77,7 @@ const LaunchOptions& CurrentLaunchOptions() { return g_launch; }
 
 const char* const LaunchUsage =
     "usage: zandrop [--record FILE] [--frame-log FILE] [--debug-channel] [--score-server HOST[:PORT]]\n"
-    "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE]\n"
+    "       zandrop --headless --input FILE [--max-ms N] [--clock-start MS] [--net FILE | --net-loopback]\n"
     "               [--date \"YYYY-MM-DD HH:MM:SS\"] [--mix-audio FILE] [--frame-log FILE] [--debug-channel]\n"
     "               [--score-server HOST[:PORT]]\n"
     "  --record FILE       write the session's input as a script (real window only)\n"
@@ -88,6 +88,7 @@ const char* const LaunchUsage =
     "  --max-ms N          headless: a close request at virtual time N ms\n"
     "  --clock-start MS    headless: the virtual clock's first reading, 0 to 4294967295\n"
     "  --net FILE          headless: canned TCP exchanges to answer from\n"
+    "  --net-loopback      headless: real TCP, to servers on loopback addresses only\n"
     "  --date DATE         headless: the local date and time at start\n"
     "  --score-server HOST[:PORT]  the online score server (port 80 when none is given);\n"
     "                      shows the Online tab\n"
@@ -113,6 +114,7 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--debug-channel") o.debugChannel = true;
+        else if (a == "--net-loopback") o.loopbackNet = true;
         else if (a == "--input") {
             if (!value(o.inputScript)) return false;
         } else if (a == "--net") {
@@ -172,8 +174,12 @@ bool ParseLaunchOptions(int argc, char** argv, LaunchOptions& o, std::string& er
         error = "--input, --max-ms and --clock-start need --headless";
         return false;
     }
-    if (!o.headless && (!o.netFile.empty() || !o.date.empty() || !o.mixAudio.empty())) {
-        error = "--net, --date and --mix-audio need --headless";
+    if (!o.headless && (!o.netFile.empty() || !o.date.empty() || !o.mixAudio.empty() || o.loopbackNet)) {
+        error = "--net, --net-loopback, --date and --mix-audio need --headless";
+        return false;
+    }
+    if (o.loopbackNet && !o.netFile.empty()) {
+        error = "--net and --net-loopback exclude each other";
         return false;
     }
     return true;
@@ -199,6 +205,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     start.recordFile = options.recordFile;
     start.clockStartMs = options.clockStartMs;
     start.netFile = options.netFile;
+    start.loopbackNet = options.loopbackNet;
     start.dateEpoch = options.date;
     start.mixAudioFile = options.mixAudio;
     if (!plat::Start(start)) {

@@ -42,6 +42,7 @@ bool Start(const StartOptions& options) {
         return false;
     }
     g.active = options.backend;
+    SetLoopbackNet(options.backend == Backend::Headless && options.loopbackNet);
     if (!options.recordFile.empty() && IsReal()) {
         g.record = std::fopen(options.recordFile.c_str(), "wb");
         if (!g.record) {
@@ -64,6 +65,7 @@ void Stop() {
     real::TcpCloseAll();
     headless::TcpCloseAll();
     g.active = Backend::None;
+    SetLoopbackNet(false);
 }
 
 Backend Active() { return g.active; }

@@ -25,6 +25,7 @@ struct StartOptions {
     bool refuseWindows = false; // headless: every window fails to open, as with a broken driver
     uint32_t clockStartMs = 0;  // headless: what the virtual clock reads at the start (tests of the wrap)
     std::string netFile;       // headless: canned TCP exchanges (format in README); none: no host resolves
+    bool loopbackNet = false;  // headless, instead of netFile: real sockets, to loopback addresses only
     std::string dateEpoch;     // headless: local date at virtual time 0, "YYYY-MM-DD HH:MM:SS";
                                // empty: 2026-01-01 12:00:00
     std::string mixAudioFile;  // headless: mix every channel in software into this WAV

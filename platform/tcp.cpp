@@ -11,15 +11,22 @@ namespace {
 
 struct TcpShared {
     TcpWaitHook hook = nullptr;
+    bool loopback = false;
 };
 
 TcpShared g;
 
-bool IsHeadless() { return Active() == Backend::Headless; }
+bool IsHeadless() { return Active() == Backend::Headless && !g.loopback; }
+bool LoopbackOnly() { return Active() == Backend::Headless && g.loopback; }
 
 }  // namespace
 
 void SetTcpWaitHook(TcpWaitHook hook) { g.hook = hook; }
+void SetLoopbackNet(bool on) { g.loopback = on; }
+
+bool IsLoopbackAddress(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
 TcpWaitHook CurrentTcpWaitHook() { return g.hook; }
 
 int ClampWait(int timeoutMs) { return std::clamp(timeoutMs, 0, kTcpMaxWaitMs); }
@@ -43,10 +50,21 @@ LineTake TakeLine(const std::string& buffer, size_t& pos, bool ended, size_t max
 
 #define WF_TCP_FORWARD(call) return IsHeadless() ? headless::call : real::call
 
+// A headless run on loopback stays on this machine: a name that resolves
+// elsewhere resolves to nothing, and no other address is dialled.
 std::vector<std::string> ResolveHost(const std::string& name, int timeoutMs) {
+    if (LoopbackOnly()) {
+        std::vector<std::string> found = real::ResolveHost(name, timeoutMs);
+        std::erase_if(found, [](const std::string& a) { return !IsLoopbackAddress(a); });
+        return found;
+    }
     WF_TCP_FORWARD(ResolveHost(name, timeoutMs));
 }
 TcpId TcpConnect(const std::string& address, int port, int timeoutMs) {
+    if (LoopbackOnly() && !IsLoopbackAddress(address)) {
+        SetLastError("a headless run reaches loopback addresses only, not " + address);
+        return 0;
+    }
     WF_TCP_FORWARD(TcpConnect(address, port, timeoutMs));
 }
 bool TcpWrite(TcpId connection, const std::string& bytes, int timeoutMs) {

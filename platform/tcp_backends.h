@@ -35,6 +35,11 @@ uint64_t ElapsedMs();
 
 int ClampWait(int timeoutMs);
 
+// Headless runs whose TCP goes to real servers on this machine (a test's own
+// score server) instead of canned ones; set when a back end starts.
+void SetLoopbackNet(bool on);
+bool IsLoopbackAddress(const std::string& address);
+
 // A back end's open connection by id: null, with the reason as LastError,
 // when there is none or it broke.
 template <class Table>

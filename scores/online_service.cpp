@@ -250,12 +250,20 @@ void RefreshOnline(int difficulty, int level, int flags) {
     } else if (RefreshStep == 2) {
         Effect(99, 0.5f);
         CleanOnlineLogin();
-        const std::string body = FetchTable(TableName(difficulty, level, flags));
+        const std::string name = TableName(difficulty, level, flags);
+        const std::string body = FetchTable(name);
         OnlineSubmitted = 0;
         if (IsErrorPage(body)) {
+            DebugLine("<-table " + name + ": none yet");
             Submit();
         } else {
             const std::vector<Scores> entries = TableEntries(body);
+            // What the table now lists, for a developer (and a whole-program
+            // test) to see without reading the screen.
+            std::string listed;
+            for (const Scores& r : entries)
+                listed += (listed.empty() ? " " : "; ") + r.Name + " " + std::to_string(r.Score);
+            DebugLine("<-table " + name + ":" + listed);
             for (const Scores& r : entries) {
                 OnlineList.push_back(r);
                 if (TableBest && !OnlineSubmitted && TableBest->Score >= r.Score) Submit();

@@ -180,7 +180,10 @@ std::string CheckUserName(std::string_view user) {
     if (user.size() < MinUserName) return "user name too short";
     if (user.size() > MaxUserName) return "user name too long";
     for (char c : user) {
-        if (c < ' ' || c > '~') return "user name holds a character outside printable ASCII";
+        // The game types Latin-1 (its fonts hold nothing else): a player
+        // called José must be able to register. C1 control codes are not text.
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || (code >= 127 && code < 160)) return "user name holds a control character";
         if (c == '|' || kCleanedCharacters.find(c) != std::string_view::npos)
             return "user name holds a character the game replaces";
     }
@@ -258,8 +261,12 @@ std::string DecodeSubmission(std::string_view hex, const std::string& defaultKey
     int64_t v = 0;
     if (!Decimal(main[2], 0, 999'999'999'999, v)) return "score out of range";
     r.Score = v;
-    if (std::string why = CheckRecordName(main[3]); !why.empty()) return why;
-    r.Name = std::string(main[3]);
+    // The game puts no limit on the name typed after a game, and its table
+    // shows 24 characters of it: a longer one is kept cut, not refused (a
+    // refusal would come back at every refresh and count as a failed login).
+    const std::string_view name = main[3].substr(0, MaxRecordName);
+    if (std::string why = CheckRecordName(name); !why.empty()) return why;
+    r.Name = std::string(name);
     if (!Decimal(main[4], 0, 0x3FFFFFFF, v)) return "badges out of range";
     r.Badges = int32_t(v);
     // Year 9999 of the 31-day-month calendar, with room for the day's seconds.

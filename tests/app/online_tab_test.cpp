@@ -169,6 +169,25 @@ TEST_F(OnlineTab, FieldsTakeTypingAndKeepTheFrontEndKeys) {
     EXPECT_EQ(ActiveTab, 2);  // with no field in focus "3" switches again
 }
 
+// The press can land between the form reading its keys and EndFrame; it
+// must still move to the password, not open the options panel.
+TEST_F(OnlineTab, TabLandingAfterTheFormReadItsKeysStillMovesFields) {
+    Start(kOpenTab + "600 mouse " + std::to_string(kCentre) + " 329\n650 mousedown 1\n670 mouseup 1\n"
+                     "1000 down 9\n1200 up 9\n",
+          "refuse scores.test:80\n");
+    RunUntil(990);
+    ASSERT_EQ(OnlineField, 1);
+    SleepMs(int(1005 - ClockMs()));
+    EndFrame(1);  // the press is pumped here first
+    EXPECT_EQ(OptionsVisible, 0);
+    FrontEndFrame();
+    EXPECT_EQ(OnlineField, 2);
+    EXPECT_EQ(OptionsVisible, 0);
+    RunUntil(1300);
+    EXPECT_EQ(OnlineField, 2);
+    EXPECT_EQ(OptionsVisible, 0);
+}
+
 TEST_F(OnlineTab, ShortNameIsRefusedWithoutContactingTheServer) {
     Start(kOpenTab + kClickLogin, "refuse scores.test:80\n");
     OnlineUser = "abc";

@@ -5,6 +5,8 @@
 // saved as PNGs for a person to look at (in $WF_SHOT_DIR, else the temp folder).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "game/zandrop.h"
 #include "scores/online_service.h"
 #include "scores/score_table.h"
+#include "tests/server/harness.h"
 #include "tests/support/framework.h"
 
 namespace wf {
@@ -111,6 +114,53 @@ TEST_F(OnlineScreens, LoggedOutWithAFailureAndLoggedInWithATable) {
         TPixmap* in = Shoot(s, "table");
         ASSERT_NE(in, nullptr);
         FreePixmap(in);
+        TearDown();
+    }
+}
+
+// The same tab against the real score server on loopback: the first size
+// registers the player, the second logs back in; each time the player's best
+// goes in and a refresh lists it under the message of the day.
+TEST_F(OnlineScreens, AgainstTheRealServerTheTableListsThePlayer) {
+    zs_test::TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    std::ofstream(temp.path() + "/motd.txt") << "Factory floor news\nWeek 262 tables are open\n";
+    zs_test::ServerProcess server;
+    ASSERT_TRUE(server.Start(temp.path(), {"--db", "sqlite:" + temp.path() + "/scores.db", "--motd",
+                                           temp.path() + "/motd.txt", "--workers", "2"}))
+        << server.Log();
+    const char* const logged[] = {"(registered quillan)", "(login quillan)"};
+    for (size_t n = 0; n < std::size(kSizes); ++n) {
+        const Size& s = kSizes[n];
+        Open(s);
+        if (HasFatalFailure()) return;
+        ScoreServer = "127.0.0.1:" + std::to_string(server.port());
+        OnlineWeek = 262;
+        DefaultKey = zs_test::GameKey();
+        OnlineUser = "quillan";
+        OnlinePassword = "hammer22";
+        Scores best = zs_test::MakeRecord(4321 + int64_t(n), "Quill", 1);
+        best.Badges = 5;
+        ScoreList.push_back(best);
+        FrontEndFrame();  // ranks the local table: TableBest
+        ASSERT_NE(TableBest, nullptr);
+        OnlineLoginPending = 1;  // what a click on "Login" asks for
+        for (int i = 0; i < 5; ++i) FrontEndFrame();
+        ASSERT_EQ(OnlineLoggedIn, 1) << server.Log();
+        EXPECT_EQ(MotdCount, 2);
+        EXPECT_EQ(MotdLines[1], "Factory floor news");
+        EXPECT_EQ(MotdLines[2], "Week 262 tables are open");
+        RefreshStep = 1;  // "Refresh Scores"
+        for (int i = 0; i < 5; ++i) FrontEndFrame();
+        ASSERT_EQ(OnlineList.size(), 1u) << server.Log();
+        EXPECT_EQ(OnlineList.front().Name, "Quill");
+        EXPECT_EQ(OnlineList.front().Score, 4321 + int64_t(n));
+        EXPECT_EQ(OnlineList.front().Badges, 5);
+        EXPECT_EQ(OnlineList.front().GameMode, ~1);
+        TPixmap* shot = Shoot(s, "server");
+        ASSERT_NE(shot, nullptr);
+        FreePixmap(shot);
+        EXPECT_NE(server.Log().find(logged[n]), std::string::npos) << server.Log();
         TearDown();
     }
 }

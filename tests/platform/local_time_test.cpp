@@ -114,6 +114,8 @@ TEST(LaunchOptions, NetAndDateAreHeadlessOnlyAndTheDateIsChecked) {
         {{"--headless", "--net"}, false, "--net needs a value"},
         {{"--net", "net.txt"}, false, "need --headless"},
         {{"--date", "2026-01-01 12:00:00"}, false, "need --headless"},
+        {{"--net-loopback"}, false, "need --headless"},
+        {{"--headless", "--net", "net.txt", "--net-loopback"}, false, "exclude each other"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("zandrop")};
@@ -127,4 +129,10 @@ TEST(LaunchOptions, NetAndDateAreHeadlessOnlyAndTheDateIsChecked) {
             EXPECT_EQ(o.date, "2026-12-31 23:59:59");
         }
     }
+    std::vector<char*> loopback{const_cast<char*>("zandrop"), const_cast<char*>("--headless"),
+                                const_cast<char*>("--net-loopback")};
+    LaunchOptions o;
+    std::string error;
+    EXPECT_TRUE(ParseLaunchOptions(int(loopback.size()), loopback.data(), o, error)) << error;
+    EXPECT_TRUE(o.loopbackNet);
 }

@@ -292,3 +292,37 @@ TEST(RealTcpNames, ConnectWantsANumericAddressAndAPort) {
     EXPECT_FALSE(plat::TcpWrite(12345, "x", 10));
     EXPECT_TRUE(plat::TcpAtEnd(12345));
 }
+
+// A headless run may be pointed at real servers, but only on this machine:
+// the loopback server answers, other addresses neither resolve nor connect.
+TEST(HeadlessLoopbackTcp, ReachesLoopbackServersAndNothingElse) {
+    plat::StartOptions o;
+    o.backend = plat::Backend::Headless;
+    o.loopbackNet = true;
+    ASSERT_TRUE(plat::Start(o)) << plat::LastError();
+    LoopbackServer server(false, [](int fd) {
+        ReadRequest(fd);
+        SendAll(fd, "HTTP/1.0 200 OK\r\n\r\nhello\r\n");
+    });
+    ASSERT_TRUE(server.ok());
+    EXPECT_EQ(plat::ResolveHost("127.0.0.1", 1000), std::vector<std::string>{"127.0.0.1"});
+    for (const char* away : {"192.0.2.7", "2001:db8::7"}) {
+        EXPECT_TRUE(plat::ResolveHost(away, 1000).empty()) << away;
+        EXPECT_EQ(plat::TcpConnect(away, server.port(), 1000), 0) << away;
+        EXPECT_NE(plat::LastError().find("loopback addresses only"), std::string::npos) << plat::LastError();
+    }
+    plat::TcpId id = plat::TcpConnect("127.0.0.1", server.port(), 2000);
+    ASSERT_NE(id, 0) << plat::LastError();
+    ASSERT_TRUE(plat::TcpWrite(id, "GET / HTTP/1.0\r\n\r\n", 2000));
+    std::string line, all;
+    for (int i = 0; i < 10 && !plat::TcpAtEnd(id); ++i)
+        if (plat::TcpReadLine(id, line, 256, 2000)) all += line + "|";
+    EXPECT_EQ(all, "HTTP/1.0 200 OK||hello|");
+    plat::TcpClose(id);
+    plat::Stop();
+    // Without the option a headless run reaches no real server at all.
+    o.loopbackNet = false;
+    ASSERT_TRUE(plat::Start(o)) << plat::LastError();
+    EXPECT_TRUE(plat::ResolveHost("127.0.0.1", 1000).empty());
+    plat::Stop();
+}

@@ -45,8 +45,6 @@ TEST_F(Abuse, BadRequestsAreRefusedAndNothingIsStored) {
     flipped[40] = flipped[40] == 'A' ? 'B' : 'A';
     std::string nonHex = good;
     nonHex[20] = 'G';
-    wf::Scores longName = r;
-    longName.Name = std::string(200, 'n');
     wf::Scores sqlUserRecord = r;
     const std::string pathOf1MB = SubmitPath(good + std::string(1 << 20, 'A'));
     // A score text with the 30 statistics cut to 29.
@@ -66,7 +64,6 @@ TEST_F(Abuse, BadRequestsAreRefusedAndNothingIsStored) {
         {"1 MB query", GameRequestBytes(pathOf1MB)},
         {"missing statistic", GameRequestBytes(SubmitPath(missing))},
         {"missing Input key", GameRequestBytes("/enscore/scores.php?Week=262")},
-        {"record name of 200", GameRequestBytes(SubmitPath(ScorePayload("player1", "secret", longName, key)))},
         {"user name of 200",
          GameRequestBytes(SubmitPath(ScorePayload(std::string(200, 'u'), "secret", r, key)))},
         {"SQL in the user name",

@@ -83,6 +83,14 @@ TEST(PostgresService, LatinOneNamesComeBackByteForByte) {
     ASSERT_TRUE(store) << error;
     const wf::Scores r = MakeRecord(55, "Zo\xEB \xC9lan");  // Latin-1 e-diaeresis, E-acute
     ASSERT_TRUE(store->AddScore(262, 0, "zoe1", r));
+    // User names too: the game types Latin-1.
+    std::string hash = "h1";
+    bool created = false, found = false;
+    ASSERT_TRUE(store->AddUser("Jos\xE9", hash, created));
+    EXPECT_TRUE(created);
+    ASSERT_TRUE(store->FindUser("Jos\xE9", hash, found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(hash, "h1");
     std::vector<wf::Scores> table;
     ASSERT_TRUE(store->Table(262, 0, 30, table));
     ASSERT_EQ(table.size(), 1u);

@@ -102,6 +102,32 @@ TEST(DecodeLogin, TakesBackWhatTheGameScrambled) {
     EXPECT_EQ(login.password, "pass|word x");
 }
 
+// Names as the game types them: Latin-1 letters register like ASCII ones;
+// control codes, C0 or C1, are not names.
+TEST(DecodeLogin, TakesLatin1NamesAndRefusesControlCodes) {
+    const std::string key = GameKey();
+    const struct {
+        std::string user;
+        bool taken;
+    } cases[] = {
+        {"Jos\xE9", true},
+        {"\xC5sa \xD8rsted", true},
+        {"\xA0nbsp", true},
+        {"ab\x7F""cd", false},
+        {"ab\x85""cd", false},
+        {"ab\x9F""cd", false},
+        {"ab\tcd", false},
+    };
+    for (const auto& c : cases) {
+        Login login;
+        const std::string why = DecodeLogin(zs_test::LoginPayload(c.user, "secret", key), key, login);
+        EXPECT_EQ(why.empty(), c.taken) << c.user << ": " << why;
+        if (c.taken) {
+            EXPECT_EQ(login.user, c.user);
+        }
+    }
+}
+
 TEST(DecodeLogin, RefusesDamagedOrForeignPayloads) {
     const std::string key = GameKey();
     const std::string good = zs_test::LoginPayload("player1", "secret", key);
@@ -154,6 +180,34 @@ TEST(DecodeSubmission, TakesTheRecordAndItsTable) {
     EXPECT_EQ(TableLine(s.record), "123456|Ann Lee|5|" + std::to_string(r.Timestamp) + "|3|2|4|1");
 }
 
+// The game sets no length on the name typed after a game: a longer one than
+// the server keeps is stored cut, a separator or control character within
+// the kept part still refuses it.
+TEST(DecodeSubmission, KeepsALongNameCut) {
+    const std::string key = GameKey();
+    const struct {
+        std::string name;
+        std::string kept;  // "" : refused
+    } cases[] = {
+        {std::string(32, 'n'), std::string(32, 'n')},
+        {std::string(33, 'n'), std::string(32, 'n')},
+        {"Wolfgang Wilhelmsson-Wood of the Lower Factory", "Wolfgang Wilhelmsson-Wood of the"},
+        {std::string(200, 'n'), std::string(32, 'n')},
+        {std::string(31, 'n') + "\x01", ""},
+    };
+    for (const auto& c : cases) {
+        Submission s;
+        const std::string why = DecodeSubmission(
+            zs_test::ScorePayload("player1", "secret", zs_test::MakeRecord(10, c.name), key), key, s);
+        if (c.kept.empty()) {
+            EXPECT_NE(why, "") << c.name;
+        } else {
+            EXPECT_EQ(why, "") << c.name;
+            EXPECT_EQ(s.record.Name, c.kept);
+        }
+    }
+}
+
 TEST(DecodeSubmission, RefusesFieldsOutOfShapeOrRange) {
     const std::string key = GameKey();
     const std::string login = "player1|" + wf::Scramble("player1|secret", wf::LoginKey);
@@ -179,7 +233,6 @@ TEST(DecodeSubmission, RefusesFieldsOutOfShapeOrRange) {
         {"quit 2", "10|Ann|0|1000|0|0|0|2", stats},
         {"text for a number", "ten|Ann|0|1000|0|0|0|0", stats},
         {"plus sign", "+10|Ann|0|1000|0|0|0|0", stats},
-        {"name of 200", "10|" + std::string(200, 'n') + "|0|1000|0|0|0|0", stats},
         {"LF in the name", "10|A\nB|0|1000|0|0|0|0", stats},
         {"statistic past 32 bits", fine, "4294967296" + stats.substr(1)},
         {"empty statistic", fine, "|" + stats.substr(2)},
