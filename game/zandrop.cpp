@@ -76,8 +76,11 @@ void HudLabels(int y) {
     using wf::VirtualWidth;
     const std::pair<float, const char*> labels[] = {
         {0.2f, "TNT Shipped"}, {0.6f, "Pets Shipped"}, {0.4f, "Pets Rescued"}, {0.8f, "Score"}};
+    // Where the fonts are large for the virtual width (4:3 displays) the
+    // labels would run into each other: each keeps to its fifth of the width.
+    const int room = VirtualWidth / 5 - 16;
     for (const auto& [f, text] : labels)
-        wf::DrawTextAligned(int(float(VirtualWidth) * f), y, text, wf::ALIGN_CENTRE, wf::ALIGN_CENTRE);
+        wf::DrawTextFitted(int(float(VirtualWidth) * f), y, text, wf::ALIGN_CENTRE, wf::ALIGN_CENTRE, room);
 }
 
 void HudValue(float f, int value, int r, int g, int b) {

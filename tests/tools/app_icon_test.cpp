@@ -119,15 +119,13 @@ TEST(AppIcon, TheBuiltIconsHaveEverySize) {
         ASSERT_TRUE(LoadIconSource(path, icon, error)) << error;
         EXPECT_EQ(icon.width, size);
         EXPECT_EQ(icon.height, size);
-        // The wide logo letterboxed: the top row is see-through, the middle
-        // row is not.
-        int top = 0, middle = 0;
-        for (int x = 0; x < size; ++x) {
-            top += Px(icon, x, 0)[3] > 0;
-            middle += Px(icon, x, size / 2)[3] > 0;
-        }
-        EXPECT_EQ(top, 0) << path;
-        EXPECT_GT(middle, 0) << path;
+        // The game's emblem is a rounded tile: its corners are (nearly) see-through,
+        // its middle row is solid from edge to edge.
+        int middle = 0;
+        for (int x = 0; x < size; ++x) middle += Px(icon, x, size / 2)[3] == 255;
+        EXPECT_LT(int(Px(icon, 0, 0)[3]), 64) << path;
+        EXPECT_LT(int(Px(icon, size - 1, size - 1)[3]), 64) << path;
+        EXPECT_GE(middle, size * 9 / 10) << path;
     }
 }
 
