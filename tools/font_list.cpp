@@ -8,24 +8,9 @@
 #include <sstream>
 
 #include "tools/canvas.h"
+#include "tools/source_text.h"
 
 namespace wf::tools {
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-bool Fail(std::string& error, int line, const std::string& why) {
-    error = "line " + std::to_string(line) + ": " + why;
-    return false;
-}
-
-}  // namespace
 
 bool ParseFontList(const std::string& text, std::vector<FontSource>& out, std::string& error) {
     out.clear();

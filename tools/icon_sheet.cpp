@@ -3,21 +3,11 @@
 #include <set>
 #include <sstream>
 
+#include "tools/source_text.h"
+
 namespace wf::tools {
 
 namespace {
-
-std::string Trimmed(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const size_t last = line.find_last_not_of(" \t\r");
-    return line.substr(first, last - first + 1);
-}
-
-bool Fail(std::string& error, int line, const std::string& why) {
-    error = "line " + std::to_string(line) + ": " + why;
-    return false;
-}
 
 bool ParseColor(std::istringstream& words, int line, IconSource& out, std::string& error) {
     std::string key;

@@ -5,16 +5,13 @@
 #include <set>
 #include <sstream>
 
+#include "tools/source_text.h"
+
 namespace wf::tools {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool Fail(std::string& error, int line, const std::string& why) {
-    error = "line " + std::to_string(line) + ": " + why;
-    return false;
-}
 
 bool ParseWave(const std::string& name, Wave& wave) {
     if (name == "sine") wave = Wave::Sine;
