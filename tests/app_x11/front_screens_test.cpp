@@ -12,16 +12,15 @@
 #include "core/log.h"
 #include "game/zandrop.h"
 #include "tests/support/framework.h"
+#include "tests/support/real_screen.h"
 
 namespace wf {
 namespace {
 
-struct Size {
-    int width, height, virtualWidth, virtualHeight;
-};
+using Size = test::ScreenSize;
 const Size kSizes[] = {{800, 600, 1280, 960}, {1600, 900, 1600, 900}};
 
-std::string Name(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string Name(const Size& s) { return test::SizeName(s); }
 
 // Farewell text is pale yellow, pale orange or pale cyan; the backdrop never
 // is that bright in two channels at once.
@@ -30,33 +29,12 @@ bool IsText(uint32_t v) {
     return (r > 200 && g > 160) || (g > 200 && b > 200);
 }
 
-class FrontScreens : public ::testing::Test {
+class FrontScreens : public test::RealScreen {
 protected:
-    std::unique_ptr<test::ScratchGame> game;
     void Open(const Size& s) {
-        game = std::make_unique<test::ScratchGame>("front-screens", true);
-        plat::StartOptions o;
-        o.backend = plat::Backend::Real;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetAll();
-        SetGame(zandrop::Description());
-        OpenLog((game->files() / "Debug.txt").string());
-        ASSERT_TRUE(OpenDisplay(s.width, s.height, 0, 60, 0));
-        DisplayWidth = s.width;
-        DisplayHeight = s.height;
-        VirtualWidth = s.virtualWidth;
-        VirtualHeight = s.virtualHeight;
-        SetLogicalSize(float(s.virtualWidth), float(s.virtualHeight));
-        GraphicsOpen = 1;  // no splash
-        LoadCommonObjects();
+        OpenReal(s, "front-screens", zandrop::Description());
+        if (HasFatalFailure()) return;
         ASSERT_NE(FontFamilies[15], nullptr) << "the built fonts are missing";
-    }
-    void TearDown() override {
-        CloseDisplay();
-        CloseLog();
-        plat::Stop();
-        SetGame(GameDescription{});
-        game.reset();
     }
 };
 

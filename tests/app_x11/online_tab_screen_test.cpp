@@ -17,36 +17,21 @@
 #include "scores/score_table.h"
 #include "tests/server/harness.h"
 #include "tests/support/framework.h"
+#include "tests/support/real_screen.h"
 
 namespace wf {
 namespace {
 
-struct Size {
-    int width, height, virtualWidth, virtualHeight;
-};
+using Size = test::ScreenSize;
 const Size kSizes[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
 
-std::string Name(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string Name(const Size& s) { return test::SizeName(s); }
 
-class OnlineScreens : public ::testing::Test {
+class OnlineScreens : public test::RealScreen {
 protected:
-    std::unique_ptr<test::ScratchGame> game;
     void Open(const Size& s) {
-        game = std::make_unique<test::ScratchGame>("online-screens", true);
-        plat::StartOptions o;
-        o.backend = plat::Backend::Real;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetAll();
-        SetGame(zandrop::Description());
-        OpenLog((game->files() / "Debug.txt").string());
-        ASSERT_TRUE(OpenDisplay(s.width, s.height, 0, 60, 0));
-        DisplayWidth = s.width;
-        DisplayHeight = s.height;
-        VirtualWidth = s.virtualWidth;
-        VirtualHeight = s.virtualHeight;
-        SetLogicalSize(float(s.virtualWidth), float(s.virtualHeight));
-        GraphicsOpen = 1;  // no splash
-        LoadCommonObjects();
+        OpenReal(s, "online-screens", zandrop::Description());
+        if (HasFatalFailure()) return;
         ASSERT_NE(FontFamilies[1], nullptr) << "the built fonts are missing";
         ResetFrontEnd();
         OnlineEnabled = 1;
@@ -56,11 +41,7 @@ protected:
     }
     void TearDown() override {
         OnlineEnabled = 0;
-        CloseDisplay();
-        CloseLog();
-        plat::Stop();
-        SetGame(GameDescription{});
-        game.reset();
+        RealScreen::TearDown();
     }
     // Front-end frames until the panel has slid in, then the picture of the
     // last one, which EndFrame presented.

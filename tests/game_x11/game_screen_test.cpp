@@ -17,40 +17,24 @@
 #include "game/zandrop.h"
 #include "tests/support/framework.h"
 #include "tests/support/program_folder.h"
+#include "tests/support/real_screen.h"
 
 namespace wf {
 namespace {
 
-struct Size {
-    int width, height, virtualWidth, virtualHeight;
-};
+using Size = test::ScreenSize;
 const Size kSizes[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
 
-std::string Name(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string Name(const Size& s) { return test::SizeName(s); }
 
-class GameScreens : public ::testing::Test {
+class GameScreens : public test::RealScreen {
 protected:
-    std::unique_ptr<test::ScratchGame> game;
     void Open(const Size& s) {
-        SetGame(zandrop::Description());  // the game folder is named by its week
-        game = std::make_unique<test::ScratchGame>("game-screens", true);
+        OpenReal(s, "game-screens", zandrop::Description());
+        if (HasFatalFailure()) return;
         namespace fs = std::filesystem;
         for (const auto& entry : fs::directory_iterator(fs::path(WF_DIST_DIR) / "Files" / "262"))
             fs::create_symlink(entry.path(), game->files() / "262" / entry.path().filename());
-        plat::StartOptions o;
-        o.backend = plat::Backend::Real;
-        ASSERT_TRUE(plat::Start(o)) << plat::LastError();
-        ResetAll();
-        SetGame(zandrop::Description());
-        OpenLog((game->files() / "Debug.txt").string());
-        ASSERT_TRUE(OpenDisplay(s.width, s.height, 0, 60, 0));
-        DisplayWidth = s.width;
-        DisplayHeight = s.height;
-        VirtualWidth = s.virtualWidth;
-        VirtualHeight = s.virtualHeight;
-        SetLogicalSize(float(s.virtualWidth), float(s.virtualHeight));
-        GraphicsOpen = 1;  // no splash
-        LoadCommonObjects();
         zandrop::LoadGameImages();
         // A busy machine's engine test may choose to draw every other frame;
         // this test is about what one drawn frame holds.
@@ -58,13 +42,6 @@ protected:
         ASSERT_NE(zandrop::GameSheet, nullptr) << "the built game sheet is missing:\n"
                                                << test::Slurp(game->files() / "Debug.txt");
         ASSERT_NE(zandrop::HeroSheet, nullptr) << "the built hero sheet is missing";
-    }
-    void TearDown() override {
-        CloseDisplay();
-        CloseLog();
-        plat::Stop();
-        SetGame(GameDescription{});
-        game.reset();
     }
 };
 
