@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "platform/platform.h"
@@ -145,6 +146,8 @@ struct Hostile {
     ScriptedServer::Behaviour behaviour;
     std::string answer;
 };
+// Test listings name the server's behaviour rather than dumping its bytes.
+void PrintTo(const Hostile& h, std::ostream* out) { *out << h.name; }
 
 class HostileServer : public HttpClient, public ::testing::WithParamInterface<Hostile> {};
 
