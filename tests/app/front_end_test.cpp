@@ -12,6 +12,7 @@
 #include "platform/testing.h"
 #include "render/keys.h"
 #include "render/text.h"
+#include "game/zandrop.h"
 #include "tests/support/framework.h"
 
 namespace wf {
@@ -51,7 +52,7 @@ protected:
         SetGame(game);
     }
     void TearDown() override {
-        SetGame(GameDescription{});
+        SetGame(zandrop::Description());  // as every test program starts
         test::HeadlessScreen::TearDown();
     }
     // Front-end frames until the clock passes `ms` (or the front end is left).

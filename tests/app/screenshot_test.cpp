@@ -58,7 +58,7 @@ protected:
         CloseLog();
         CloseDisplay();
         plat::Stop();
-        SetGame(GameDescription{});
+        SetGame(zandrop::Description());  // as every test program starts
         game.reset();
     }
     const std::string kName = "Quillans Zandrop (Screenshot_07 Dec 2026_140533).png";

@@ -14,6 +14,7 @@
 #include "audio/effects.h"
 #include "audio/music.h"
 #include "platform/sound_decode.h"
+#include "game/zandrop.h"
 #include "tests/support/framework.h"
 #include "tests/support/program_folder.h"
 
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         StopMusic();
         ResetMusic();
-        SetGame(GameDescription{});
+        SetGame(zandrop::Description());  // as every test program starts
         plat::ChangeDir(oldDir.string());
         fs::remove_all(dir);
         test::HeadlessScreen::TearDown();

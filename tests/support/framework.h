@@ -54,6 +54,8 @@ protected:
         ResetCommonAssets();
         CloseDisplay();
         plat::Stop();
+        // A script's "term" must not end the waits of the tests after it.
+        plat::ResetTermination();
     }
     // Use with ASSERT_TRUE: a failure leaves no screen to draw on.
     ::testing::AssertionResult OpenScreen(const std::string& script = "", int width = 1280, int height = 960,

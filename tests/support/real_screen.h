@@ -10,6 +10,7 @@
 
 #include "app/process_state.h"
 #include "core/log.h"
+#include "game/zandrop.h"
 #include "tests/support/framework.h"
 
 namespace wf::test {
@@ -47,7 +48,7 @@ protected:
         CloseDisplay();
         CloseLog();
         plat::Stop();
-        SetGame(GameDescription{});
+        SetGame(zandrop::Description());  // as every test program starts
         game.reset();
     }
 };
