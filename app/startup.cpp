@@ -223,17 +223,23 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     WriteLog("Grabbing Previous Scores");
     WriteLog("");
     plat::ChangeDir(GamePath());
-    // 13
-    LoadWordBankAtStartup();
+    // 13: inflated beside the display's opening, collected before the
+    // loading is declared finished.
+    StartWordBankLoad();
     // 14-15
     uint32_t splashStart = ClockMs();
     if (!ApplyDisplayMode()) {
         std::fprintf(stderr, "zandrop: cannot open a %dx%d display: %s\n", DisplayWidth, DisplayHeight,
                      plat::LastError().c_str());
+        FinishWordBankLoad();
         CloseLog();
         plat::Stop();
         return 3;
     }
+    FinishWordBankLoad();
+    // Loading's scratch (decoded files, the driver's compiler) is freed by
+    // now; hand the pages back rather than carry them through the run.
+    plat::TrimHeap();
     // 16-19
     StartMode = 0;
     GameState = 0;
