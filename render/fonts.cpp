@@ -276,7 +276,14 @@ bool Complete(TImageFont& font) try {
 const TImageFont* FontInUse() {
     const TImageFont* font = g_drawing.font;
     if (!font) return DefaultFont();
-    if (font->lazy && !font->lazy->built && !Complete(*const_cast<TImageFont*>(font))) return DefaultFont();
+    if (font->lazy && !font->lazy->built) {
+        const bool built = Complete(*const_cast<TImageFont*>(font));
+        // The file and the atlas's pixels were megabytes of scratch, freed
+        // in the middle of a running screen where nothing else gives the
+        // pages back.
+        plat::TrimHeap();
+        if (!built) return DefaultFont();
+    }
     return font;
 }
 
@@ -303,7 +310,8 @@ std::string_view DefaultFontFile() {
 TImageFont* LoadFont(const std::string& path, int size, int style) try {
     // One file at one size and style renders the same glyphs: such loads
     // share a font.
-    const std::string where = !path.empty() && path[0] == '/' ? path : plat::CurrentDir() + path;
+    // Absolute: the glyphs are read after the loader has moved to another folder.
+    const std::string where = !path.empty() && path[0] == '/' ? path : plat::CurrentDir() + "/" + path;
     for (TImageFont* held : g_fonts.fileFonts) {
         const LazyFontSource& key = *held->lazy;
         // A font made on an earlier display holds that display's atlas.

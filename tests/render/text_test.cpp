@@ -265,6 +265,18 @@ TEST_F(Text, FileFontsRenderOnFirstUseAndShareRepeatLoads) {
     FreeFont(again);
     FreeFont(other);
 
+    // Loaded by a name relative to one folder, first drawn from another.
+    const std::string before = plat::CurrentDir();
+    ASSERT_TRUE(plat::ChangeDir(dir));
+    TImageFont* relative = LoadFont("good.ttf", 23, 4);
+    ASSERT_TRUE(plat::ChangeDir(before));
+    ASSERT_NE(relative, nullptr);
+    SetFont(relative);
+    MeasureText("A");
+    EXPECT_TRUE(relative->present['A']);
+    EXPECT_EQ(relative->glyphs['A'].w, eager->glyphs['A'].w);
+    FreeFont(relative);
+
     SetFont(nullptr);
     const int defaultWidth = MeasureText("Hello"), defaultHeight = Height();
     TImageFont* broken = LoadFont(dir + "/huge.ttf", 96, 4);
