@@ -223,9 +223,12 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     WriteLog("Grabbing Previous Scores");
     WriteLog("");
     plat::ChangeDir(GamePath());
-    // 13: inflated beside the display's opening, collected before the
-    // loading is declared finished.
-    StartWordBankLoad();
+    // 13: on a real display, inflated beside the display's opening and
+    // collected before the loading is declared finished. Headless runs keep
+    // it in line: their clock advances per reading, and the timing line's
+    // reading would otherwise move every later frame of a recorded run.
+    if (plat::Active() == plat::Backend::Headless) LoadWordBankAtStartup();
+    else StartWordBankLoad();
     // 14-15
     uint32_t splashStart = ClockMs();
     if (!ApplyDisplayMode()) {
