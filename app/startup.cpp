@@ -261,17 +261,26 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     WriteLog("Grabbing Previous Scores");
     WriteLog("");
     plat::ChangeDir(GamePath());
-    // 13
-    LoadWordBankAtStartup();
+    // 13: on a real display, inflated beside the display's opening and
+    // collected before the loading is declared finished. Headless runs keep
+    // it in line: their clock advances per reading, and the timing line's
+    // reading would otherwise move every later frame of a recorded run.
+    if (plat::Active() == plat::Backend::Headless) LoadWordBankAtStartup();
+    else StartWordBankLoad();
     // 14-15
     uint32_t splashStart = ClockMs();
     if (!ApplyDisplayMode()) {
         std::fprintf(stderr, "zandrop: cannot open a %dx%d display: %s\n", DisplayWidth, DisplayHeight,
                      plat::LastError().c_str());
+        FinishWordBankLoad();
         CloseLog();
         plat::Stop();
         return 3;
     }
+    FinishWordBankLoad();
+    // Loading's scratch (decoded files, the driver's compiler) is freed by
+    // now; hand the pages back rather than carry them through the run.
+    plat::TrimHeap();
     // 16-19
     StartMode = 0;
     GameState = 0;

@@ -2,6 +2,9 @@
 // recorded session's input as a script.
 #include <cstdio>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/log.h"
 #include "platform/audio_state.h"
@@ -148,5 +151,11 @@ uint32_t ClockMs() { WF_FORWARD(ClockMs(), SteadyClockMs()); }
 void SleepMs(int ms) { WF_FORWARD(SleepMs(ms), void()); }
 
 #undef WF_FORWARD
+
+void TrimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 }  // namespace wf::plat

@@ -149,6 +149,9 @@ LocalTime Now();
 // weekday is filled in. False on anything else.
 bool ParseLocalTime(const std::string& text, LocalTime& out);
 
+// Returns the C library's free heap pages to the system (after loading).
+void TrimHeap();
+
 // -------------------------------------------------------------------- files
 
 bool ChangeDir(const std::string& path);

@@ -1,6 +1,7 @@
 // Fonts: TrueType files rendered with FreeType into one atlas texture per font
-// holding the characters 32-255, the built-in default font, text measuring
-// and text drawing through the sprite batch.
+// holding the characters 32-255 (for fonts from files on first use, shared
+// between loads of the same file and size), the built-in default font, text
+// measuring and text drawing through the sprite batch.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "core/log.h"
 #include "render/render_state.h"
@@ -35,6 +37,12 @@ struct FontGlobals {
     std::vector<uint32_t> defaultAtlas;
     int defaultAtlasW = 0, defaultAtlasH = 0;
     int defaultEpoch = -1;
+    // Fonts loaded from files and still held, for sharing repeat loads.
+    std::vector<TImageFont*> fileFonts;
+    // The files read while a table of fonts loads (absolute path, bytes), so
+    // each is read once; dropped when glyphs are first wanted, since a font
+    // that is never drawn should not keep megabytes of its file.
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> loadCache;
 };
 
 FontGlobals g_fonts;
@@ -199,9 +207,85 @@ TImageFont* DefaultFont() {
     return f.defaultFont;
 }
 
+// Opens the face only as far as its line metrics: enough for Height() and to
+// refuse a file that is no font at all, without rendering a glyph.
+bool ReadFontMetrics(const std::string& bytes, int pixels, TImageFont& font) {
+    FT_Library library = Library();
+    FT_Face face = nullptr;
+    if (!library || pixels <= 0 || bytes.empty() ||
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                           &face) != 0)
+        return false;
+    const std::unique_ptr<FT_FaceRec, FT_Error (*)(FT_Face)> faceOwner(face, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return false;
+    const FT_Size_Metrics& m = face->size->metrics;
+    font.ascent = int(std::ceil(double(m.ascender) / 64.0));
+    int height = int(std::ceil(double(m.height) / 64.0));
+    if (height <= 0) height = int(std::ceil(double(m.ascender - m.descender) / 64.0));
+    font.Height = height > 0 ? height : pixels;
+    return true;
+}
+
 }  // namespace
 
-const TImageFont* FontInUse() { return g_drawing.font ? g_drawing.font : DefaultFont(); }
+// What a font from a file was loaded from, and whether its glyphs are made.
+struct LazyFontSource {
+    std::string path;                          // as asked for, for the log
+    std::string where;                         // absolute, for sharing
+    int pixels = 0, style = 0;
+    int epoch = 0;  // the display it was loaded on
+    bool built = false, failed = false;
+};
+
+namespace {
+
+// Renders a lazy font's glyphs and makes its atlas; false when they cannot be
+// rendered, and the font then stands in for the default one from then on.
+bool Complete(TImageFont& font) try {
+    LazyFontSource& src = *font.lazy;
+    if (src.built) return true;
+    if (src.failed) return false;
+    g_fonts.loadCache.clear();
+    std::string bytes, why;
+    std::vector<uint32_t> atlas;
+    int w = 0, h = 0;
+    TImageFont built;
+    if (!plat::ReadFile(src.where, bytes, plat::kFontFileLimit, &why)) {
+        src.failed = true;
+        WriteLog("\tFont not loaded: " + src.path + " (" + why + ")");
+        return false;
+    }
+    if (!BuildFont(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), src.pixels, src.style, built,
+                   atlas, w, h)) {
+        src.failed = true;
+        WriteLog("\tFont not loaded: " + src.path + " (damaged or too large)");
+        return false;
+    }
+    std::copy(std::begin(built.glyphs), std::end(built.glyphs), std::begin(font.glyphs));
+    std::copy(std::begin(built.present), std::end(built.present), std::begin(font.present));
+    font.atlas = plat::CreateTexture(w, h, atlas.data(), true);
+    src.built = true;
+    return true;
+} catch (const std::bad_alloc&) {
+    font.lazy->failed = true;
+    return false;
+}
+
+}  // namespace
+
+const TImageFont* FontInUse() {
+    const TImageFont* font = g_drawing.font;
+    if (!font) return DefaultFont();
+    if (font->lazy && !font->lazy->built) {
+        const bool built = Complete(*const_cast<TImageFont*>(font));
+        // The file and the atlas's pixels were megabytes of scratch, freed
+        // in the middle of a running screen where nothing else gives the
+        // pages back.
+        plat::TrimHeap();
+        if (!built) return DefaultFont();
+    }
+    return font;
+}
 
 // A font that would not fit in memory is treated like a damaged one.
 TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) try {
@@ -224,19 +308,45 @@ std::string_view DefaultFontFile() {
 }
 
 TImageFont* LoadFont(const std::string& path, int size, int style) try {
-    std::string bytes, why;
-    if (!plat::ReadFile(path, bytes, plat::kFontFileLimit, &why)) {
-        // Missing is an ordinary gap; a file that is there and refused is not.
-        if (plat::Exists(path)) WriteLog("\tFont not loaded: " + path + " (" + why + ")");
-        return nullptr;
+    // One file at one size and style renders the same glyphs: such loads
+    // share a font.
+    // Absolute: the glyphs are read after the loader has moved to another folder.
+    const std::string where = !path.empty() && path[0] == '/' ? path : plat::CurrentDir() + "/" + path;
+    for (TImageFont* held : g_fonts.fileFonts) {
+        const LazyFontSource& key = *held->lazy;
+        // A font made on an earlier display holds that display's atlas.
+        if (key.where == where && key.epoch == g_drawing.displayEpoch && key.pixels == size && key.style == style) {
+            ++held->shares;
+            return held;
+        }
     }
-    return LoadFontFromMemory(bytes, size, style);
+    std::shared_ptr<const std::string> bytes;
+    for (const auto& [file, read] : g_fonts.loadCache)
+        if (file == where) bytes = read;
+    if (!bytes) {
+        std::string read, why;
+        if (!plat::ReadFile(path, read, plat::kFontFileLimit, &why)) {
+            // Missing is an ordinary gap; a file that is there and refused is not.
+            if (plat::Exists(path)) WriteLog("\tFont not loaded: " + path + " (" + why + ")");
+            return nullptr;
+        }
+        bytes = std::make_shared<const std::string>(std::move(read));
+        g_fonts.loadCache.emplace_back(where, bytes);
+    }
+    auto font = std::make_unique<TImageFont>();
+    if (!ReadFontMetrics(*bytes, size, *font)) return nullptr;
+    font->lazy = std::make_shared<LazyFontSource>(LazyFontSource{path, where, size, style, g_drawing.displayEpoch, false, false});
+    g_fonts.fileFonts.push_back(font.get());
+    return font.release();
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
 
 void FreeFont(TImageFont* font) {
     if (!font || font == g_fonts.defaultFont) return;
+    if (--font->shares > 0) return;
+    std::erase(g_fonts.fileFonts, font);
+    if (g_fonts.fileFonts.empty()) g_fonts.loadCache.clear();
     if (g_drawing.font == font) g_drawing.font = nullptr;
     if (font->atlas && g_batch.texture == font->atlas) FlushDrawing();
     plat::DestroyTexture(font->atlas);
@@ -256,6 +366,9 @@ int MeasureText(const std::string& text) {
 }
 
 int Height() {
+    // Known from the face's metrics: no need to render the glyphs for it.
+    const TImageFont* set = g_drawing.font;
+    if (set && !(set->lazy && set->lazy->failed)) return set->Height;
     const TImageFont* font = FontInUse();
     return font ? font->Height : 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,20 @@ struct Glyph {
     FrameRect uv{0, 0, 0, 0};
 };
 
+struct LazyFontSource;
+
 struct TImageFont {
     int Height = 0;  // line height in pixels
     int ascent = 0;
     Glyph glyphs[256];
     bool present[256] = {};
     plat::TextureId atlas = 0;
+    // A font loaded from a file renders its glyphs and makes its atlas on
+    // first measure or draw (most of the table is never drawn on a given
+    // screen); `lazy` says where from. Loads of the same file at the same size
+    // and style share one font, counted in `shares`.
+    std::shared_ptr<LazyFontSource> lazy;
+    int shares = 1;
 };
 
 struct TPixmap {
@@ -108,6 +117,8 @@ void FreePixmap(TPixmap* pixmap);
 bool EncodePng(const TPixmap& pixmap, int level, std::string& out);
 void DrawImageFrame(const TImage* image, float x, float y, int frame);
 
+// Glyphs are rendered on the font's first use; a file that opens as a face
+// but then renders nothing measures and draws as the default font.
 TImageFont* LoadFont(const std::string& path, int size, int style);
 // The built-in default font's file, as carried inside the program.
 std::string_view DefaultFontFile();

@@ -83,9 +83,16 @@ inline int PackedLength(uint32_t c0, uint32_t c1, uint32_t c2) {
 // Inflates the embedded resource into WordBank and sends the two timing
 // lines to the debug channel. Reports nothing on failure.
 void LoadWordBank();
-// Start-up's call: LoadWordBank, then the packing self-test debug line (the
-// value of chunk 0 of "Banana").
+// LoadWordBank, then the packing self-test debug line (the value of chunk 0
+// of "Banana"): StartWordBankLoad and FinishWordBankLoad in one.
 void LoadWordBankAtStartup();
+// Start-up's two halves of it: the first sends the loading line and inflates
+// on a worker thread, so the window can open meanwhile; the second waits for
+// the worker, then sends the unzipping line and the self-test. Nothing may
+// read WordBank in between. Finish does nothing when no load is under way.
+void StartWordBankLoad();
+void FinishWordBankLoad();
+bool WordBankLoadPending();
 // Inflates a zlib stream into WordBank. What does not inflate is left zero,
 // whatever the bank held before. Returns the number of bytes inflated.
 size_t InflateWordBank(std::string_view compressed);

@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "core/log.h"
 #include "words/word_bank.h"
@@ -26,6 +29,15 @@ struct EmbeddedFile {
 const EmbeddedFile kEmbeddedFiles[] = {
     {kWordBankResource, wf_sowpods_bank_zip_begin, wf_sowpods_bank_zip_end},
 };
+
+// The start-up inflate under way beside the display's opening: started and
+// collected by the main thread only; between the two only the worker touches
+// WordBank.
+struct StartupLoad {
+    std::thread worker;
+    uint32_t t0 = 0;
+};
+StartupLoad g_startupLoad;
 
 }  // namespace
 
@@ -57,7 +69,33 @@ void LoadWordBank() {
 }
 
 void LoadWordBankAtStartup() {
-    LoadWordBank();
+    StartWordBankLoad();
+    FinishWordBankLoad();
+}
+
+void StartWordBankLoad() {
+    FinishWordBankLoad();
+    StartupLoad& load = g_startupLoad;
+    load.t0 = DebugClockMs();
+    std::string_view compressed = EmbeddedResource(kWordBankResource);
+    DebugLine("Loaded Word List : Took " + std::to_string(DebugClockMs() - load.t0) + " millisecs");
+    // The worker reads no clock: the headless clock counts its readings, and
+    // a reading from another thread would move every later frame's time.
+    try {
+        load.worker = std::thread([compressed] { InflateWordBank(compressed); });
+    } catch (const std::system_error&) {
+        InflateWordBank(compressed);  // no thread to be had: inflate here
+    }
+}
+
+bool WordBankLoadPending() { return g_startupLoad.worker.joinable(); }
+
+void FinishWordBankLoad() {
+    StartupLoad& load = g_startupLoad;
+    if (!load.worker.joinable()) return;
+    load.worker.join();
+    // Measured to when the bank is ready for the program, as one call would.
+    DebugLine("Unzipped Word List : Took " + std::to_string(DebugClockMs() - load.t0) + " millisecs");
     DebugLine(std::to_string(PackWordChunk("Banana", 0)));
 }
 

@@ -323,6 +323,16 @@ void ApplyBlend(int blend) {
     g.f.Uniform1f(g.uAlphaRef, alphaRef);
 }
 
+// Plain-colour quads that are all opaque come out of alpha blending as
+// exactly their own colour; unblended, llvmpipe writes them for far less
+// (the title's backdrop covers the screen with them every frame).
+int BlendFor(int blend, GLuint name, const Vertex* vertices, int quads) {
+    if (blend != BLEND_ALPHA || name != g.white) return blend;
+    uint32_t all = 0xffffffffu;
+    for (int i = 0; i < quads * 4; ++i) all &= vertices[i].rgba;
+    return (all >> 24) == 0xffu ? BLEND_SOLID : blend;
+}
+
 void Bind(GLuint name) {
     if (name == g.bound) return;
     g.f.BindTexture(GL_TEXTURE_2D, name);
@@ -444,7 +454,7 @@ void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend) 
     if (!g.ready || !vertices || quads <= 0) return;
     const GLuint name = texture ? NameOf(texture) : g.white;
     if (!name) return;  // a texture of a closed display
-    ApplyBlend(blend);
+    ApplyBlend(BlendFor(blend, name, vertices, quads));
     Bind(name);
     while (quads > 0) {
         const int n = std::min(quads, kSegmentQuads);
@@ -478,7 +488,7 @@ void DrawWrittenQuads(int quads, TextureId texture, int blend) {
     const int at = g.ringPos;
     g.ringPos += quads;  // the space is used even when the texture is stale
     if (!name) return;
-    ApplyBlend(blend);
+    ApplyBlend(BlendFor(blend, name, reinterpret_cast<const Vertex*>(g.mapped + size_t(at) * kQuadBytes), quads));
     Bind(name);
     DrawRingQuads(at, quads);
 }

@@ -205,3 +205,89 @@ TEST_F(Text, BitmapFontsOfEveryGreyDepthLoad) {
         FreeFont(font);
     }
 }
+
+// Fonts from files render on first use: until then they hold no glyphs, then
+// exactly those the eager load gives. Repeat loads of one file at one size
+// share a font until the last is freed; a file that opens but renders nothing
+// measures and draws as the default font.
+TEST_F(Text, FileFontsRenderOnFirstUseAndShareRepeatLoads) {
+    const std::string dir = ::testing::TempDir() + "wf_render_lazy_fonts";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(test::WriteBytes(dir + "/good.ttf", DefaultFontBytes()));
+    const std::string huge = WithUnitsPerEm(DefaultFontBytes(), 16);
+    ASSERT_TRUE(test::WriteBytes(dir + "/huge.ttf", huge));
+
+    TImageFont* eager = LoadFontFromMemory(DefaultFontBytes(), 23, 4);
+    ASSERT_NE(eager, nullptr);
+    TImageFont* a = LoadFont(dir + "/good.ttf", 23, 4);
+    TImageFont* b = LoadFont(dir + "/good.ttf", 23, 4);
+    TImageFont* other = LoadFont(dir + "/good.ttf", 24, 4);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, other);
+    EXPECT_EQ(a->atlas, 0u);
+    EXPECT_FALSE(a->present['A']);
+    EXPECT_EQ(a->Height, eager->Height);
+
+    SetFont(a);
+    EXPECT_EQ(Height(), eager->Height);
+    EXPECT_EQ(a->atlas, 0u);  // the line height needs no glyphs
+    EXPECT_EQ(MeasureText("Hello, World"), [&] {
+        SetFont(eager);
+        const int w = MeasureText("Hello, World");
+        SetFont(a);
+        return w;
+    }());
+    EXPECT_NE(a->atlas, 0u);
+    for (int c = 0; c < 256; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_EQ(a->present[c], eager->present[c]);
+        EXPECT_EQ(a->glyphs[c].advance, eager->glyphs[c].advance);
+        EXPECT_EQ(a->glyphs[c].x0, eager->glyphs[c].x0);
+        EXPECT_EQ(a->glyphs[c].y0, eager->glyphs[c].y0);
+        EXPECT_EQ(a->glyphs[c].w, eager->glyphs[c].w);
+        EXPECT_EQ(a->glyphs[c].h, eager->glyphs[c].h);
+    }
+    EXPECT_FALSE(other->present['A']);  // another size is its own font
+
+    FreeFont(a);  // b still holds it
+    EXPECT_EQ(CurrentFont(), b);
+    DiscardBatch();
+    DrawString("AB", 0, 0);
+    EXPECT_EQ(g_batch.quads, 2);
+    EXPECT_EQ(g_batch.texture, b->atlas);
+    FreeFont(b);
+    EXPECT_EQ(CurrentFont(), nullptr);
+    TImageFont* again = LoadFont(dir + "/good.ttf", 23, 4);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->present['A']);  // a new font, not the freed one's glyphs
+    FreeFont(again);
+    FreeFont(other);
+
+    // Loaded by a name relative to one folder, first drawn from another.
+    const std::string before = plat::CurrentDir();
+    ASSERT_TRUE(plat::ChangeDir(dir));
+    TImageFont* relative = LoadFont("good.ttf", 23, 4);
+    ASSERT_TRUE(plat::ChangeDir(before));
+    ASSERT_NE(relative, nullptr);
+    SetFont(relative);
+    MeasureText("A");
+    EXPECT_TRUE(relative->present['A']);
+    EXPECT_EQ(relative->glyphs['A'].w, eager->glyphs['A'].w);
+    FreeFont(relative);
+
+    SetFont(nullptr);
+    const int defaultWidth = MeasureText("Hello"), defaultHeight = Height();
+    TImageFont* broken = LoadFont(dir + "/huge.ttf", 96, 4);
+    ASSERT_NE(broken, nullptr);  // its face opens; its glyphs are too big to keep
+    SetFont(broken);
+    EXPECT_EQ(MeasureText("Hello"), defaultWidth);
+    EXPECT_EQ(Height(), defaultHeight);
+    DiscardBatch();
+    DrawString("H", 0, 0);
+    EXPECT_EQ(g_batch.quads, 1);
+    FreeFont(broken);
+    FreeFont(eager);
+    std::filesystem::remove_all(dir);
+}
