@@ -114,7 +114,7 @@ foreach(pkg ${WF_INSTALL_NAME} zandrop-score-server)
 endforeach()
 # Manual pages, compressed as policy asks.
 set(WF_MAN_PAGES)
-foreach(page zandrop.6 zandrop-words.6)
+foreach(page zandrop.6 zandrop-words.6 zandrop-music.6)
   configure_file(${WF_PACKAGING}/${page} ${WF_PACKAGING_OUT}/man/${page} @ONLY)
   add_custom_command(
     OUTPUT ${WF_PACKAGING_OUT}/man/${page}.gz

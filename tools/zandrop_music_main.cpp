@@ -1,12 +1,14 @@
 // zandrop-music: renders a piece of the game's music to a WAV file.
 // Usage: zandrop-music render NAME SEED SECONDS OUT.wav [GAME_FOLDER]
-// The game folder defaults to Files/262 beside this program.
+// The game folder defaults to Files/262 beside this program (a portable
+// tree), else to the installed data under ../share/zandrop.
 
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "audio/music_render.h"
@@ -51,7 +53,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     job.out = Absolute(argv[5]);
-    job.gameFolder = argc == 7 ? Absolute(argv[6]) : ProgramFolder() + "/Files/262";
+    if (argc == 7) {
+        job.gameFolder = Absolute(argv[6]);
+    } else {
+        job.gameFolder = ProgramFolder() + "/Files/262";
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(job.gameFolder, ignored))
+            job.gameFolder = ProgramFolder() + "/../share/zandrop/Files/262";
+    }
     std::string why;
     if (!wf::RenderMusic(job, why)) {
         std::fprintf(stderr, "zandrop-music: %s\n", why.c_str());
