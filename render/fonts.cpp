@@ -98,22 +98,35 @@ bool Pack(std::vector<GlyphBitmap>& glyphs, int width, int& height) {
     return height <= width;
 }
 
-// Renders the characters into `font` and its atlas pixels (white, with the
-// glyph's coverage as alpha). The face's bytes are only read here.
-bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TImageFont& font,
-               std::vector<uint32_t>& atlas, int& atlasW, int& atlasH) {
+using FaceOwner = std::unique_ptr<FT_FaceRec, FT_Error (*)(FT_Face)>;
+
+// The face at `pixels`, with the font's ascent and line height taken from
+// it; empty when the bytes are no face or the size cannot be set. The face
+// reads `data` for as long as it lives.
+FaceOwner OpenSizedFace(const unsigned char* data, size_t size, int pixels, TImageFont& font) {
+    FaceOwner none(nullptr, FT_Done_Face);
     FT_Library library = Library();
     FT_Face face = nullptr;
     if (!library || pixels <= 0 || size == 0 || FT_New_Memory_Face(library, data, FT_Long(size), 0, &face) != 0)
-        return false;
+        return none;
     // Released on every way out, a failed allocation included.
-    const std::unique_ptr<FT_FaceRec, FT_Error (*)(FT_Face)> faceOwner(face, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return false;
+    FaceOwner owner(face, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return none;
     const FT_Size_Metrics& m = face->size->metrics;
     font.ascent = int(std::ceil(double(m.ascender) / 64.0));
     int height = int(std::ceil(double(m.height) / 64.0));
     if (height <= 0) height = int(std::ceil(double(m.ascender - m.descender) / 64.0));
     font.Height = height > 0 ? height : pixels;
+    return owner;
+}
+
+// Renders the characters into `font` and its atlas pixels (white, with the
+// glyph's coverage as alpha). The face's bytes are only read here.
+bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TImageFont& font,
+               std::vector<uint32_t>& atlas, int& atlasW, int& atlasH) {
+    const FaceOwner faceOwner = OpenSizedFace(data, size, pixels, font);
+    if (!faceOwner) return false;
+    FT_Face face = faceOwner.get();
 
     const bool smooth = (style & 4) != 0;
     // Loaded as outlines first: a damaged glyph can measure thousands of
@@ -210,20 +223,7 @@ TImageFont* DefaultFont() {
 // Opens the face only as far as its line metrics: enough for Height() and to
 // refuse a file that is no font at all, without rendering a glyph.
 bool ReadFontMetrics(const std::string& bytes, int pixels, TImageFont& font) {
-    FT_Library library = Library();
-    FT_Face face = nullptr;
-    if (!library || pixels <= 0 || bytes.empty() ||
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
-                           &face) != 0)
-        return false;
-    const std::unique_ptr<FT_FaceRec, FT_Error (*)(FT_Face)> faceOwner(face, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return false;
-    const FT_Size_Metrics& m = face->size->metrics;
-    font.ascent = int(std::ceil(double(m.ascender) / 64.0));
-    int height = int(std::ceil(double(m.height) / 64.0));
-    if (height <= 0) height = int(std::ceil(double(m.ascender - m.descender) / 64.0));
-    font.Height = height > 0 ? height : pixels;
-    return true;
+    return bool(OpenSizedFace(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pixels, font));
 }
 
 }  // namespace
