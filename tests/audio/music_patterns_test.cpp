@@ -11,6 +11,7 @@
 #include "audio/music.h"
 #include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
+#include "tests/support/framework.h"
 
 namespace wf {
 namespace {
@@ -123,10 +124,7 @@ TEST(MusicPatterns, NoteKeysGiveTheKeyboardFactorsInEitherCase) {
 class MusicSamplesLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::StartOptions options;
-        options.backend = plat::Backend::Headless;
-        ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetAll();
+        ASSERT_TRUE(test::StartHeadless());
         ResetMusic();
         dir = test::ScratchDir("music_samples");
         fs::create_directories(dir / "music");

@@ -23,6 +23,7 @@
 #include "platform/sound_decode.h"
 #include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
+#include "tests/support/framework.h"
 #include "tests/support/memory_probe.h"
 
 // Counts every allocation of this test program, so a test can show that a
@@ -335,10 +336,7 @@ TEST(MusicBadInput, HostilePatternFilesNeitherCrashNorGrowNorSound) {
 // ------------------------------------------------------------ allocation
 
 TEST(MusicAllocation, StepsAfterTheFirstBarAllocateNothing) {
-    plat::StartOptions options;
-    options.backend = plat::Backend::Headless;
-    ASSERT_TRUE(plat::Start(options));
-    ResetAll();
+    ASSERT_TRUE(test::StartHeadless());
     ResetEffects();
     ResetMusic();
     SetDefaultSettings();

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "platform/testing.h"
 #include "tests/audio/wav_bytes.h"
+#include "tests/support/framework.h"
 
 namespace wf {
 namespace {
@@ -26,10 +27,7 @@ using plat::AudioOp;
 class Sequencer : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::StartOptions options;
-        options.backend = plat::Backend::Headless;
-        ASSERT_TRUE(plat::Start(options)) << plat::LastError();
-        ResetAll();
+        ASSERT_TRUE(test::StartHeadless());
         ResetEffects();
         ResetMusic();
         SetDefaultSettings();

@@ -19,14 +19,7 @@
 namespace wf {
 namespace {
 
-Scores Record(int64_t score, int64_t timestamp, const std::string& name, int mode = 0) {
-    Scores r;
-    r.Score = score;
-    r.Timestamp = timestamp;
-    r.Name = name;
-    r.GameMode = mode;
-    return r;
-}
+using test::ScoreRecord;
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -76,13 +69,13 @@ protected:
 };
 
 TEST_F(ScoreFile, WrittenAndReadBackNewestFirst) {
-    Scores full = Record(987654321012LL, TimestampOf(2026, 3, 4, 5, 6, 7), "  Ada Lovelace ", 2);
+    Scores full = ScoreRecord(987654321012LL, TimestampOf(2026, 3, 4, 5, 6, 7), "  Ada Lovelace ", 2);
     full.Badges = 0x2A5;
     full.Level = 7;
     full.GameFlags = 3;
     full.Quit = 1;
     for (int i = 1; i <= 30; ++i) full.Best[size_t(i)] = i * 1000 + i;
-    ScoreList = {Record(5, 100, "old"), full, Record(9, 200, "mid", 1)};
+    ScoreList = {ScoreRecord(5, 100, "old"), full, ScoreRecord(9, 200, "mid", 1)};
     OnlineUser = "player";
     OnlinePassword = "pass word";
     SaveAndReload();
@@ -108,7 +101,7 @@ TEST_F(ScoreFile, WrittenAndReadBackNewestFirst) {
 }
 
 TEST_F(ScoreFile, FileIsScrambledHexOneByteSeparatorAndCrLf) {
-    ScoreList = {Record(1, 1, "x")};
+    ScoreList = {ScoreRecord(1, 1, "x")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     const std::string bytes = ReadAll(path);
@@ -124,7 +117,7 @@ TEST_F(ScoreFile, FileIsScrambledHexOneByteSeparatorAndCrLf) {
 }
 
 TEST_F(ScoreFile, NegativeModeStaysInMemoryButIsNotWritten) {
-    ScoreList = {Record(10, 300, "kept"), Record(20, 400, "practice", -1), Record(30, 200, "also")};
+    ScoreList = {ScoreRecord(10, 300, "kept"), ScoreRecord(20, 400, "practice", -1), ScoreRecord(30, 200, "also")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     EXPECT_EQ(ScoreList.size(), 3u);
@@ -167,7 +160,7 @@ TEST_F(ScoreFile, ShortLinesAndNamesThatLookLikeFieldsAreNotMisread) {
     };
     for (const std::string& line : bad) EXPECT_FALSE(ParseScoreLine(line, r)) << line;
     // A "|" typed into a name does not push the fields after it along.
-    Scores piped = Record(77, 5, "a|b|c");
+    Scores piped = ScoreRecord(77, 5, "a|b|c");
     piped.Level = 4;
     ASSERT_TRUE(ParseScoreLine(ScoreLine(piped), r));
     EXPECT_EQ(r.Name, "a/b/c");
@@ -176,7 +169,7 @@ TEST_F(ScoreFile, ShortLinesAndNamesThatLookLikeFieldsAreNotMisread) {
 }
 
 TEST_F(ScoreFile, CorruptLinesAreSkippedAndTheOthersSurvive) {
-    ScoreList = {Record(1, 30, "first"), Record(2, 20, "second"), Record(3, 10, "third")};
+    ScoreList = {ScoreRecord(1, 30, "first"), ScoreRecord(2, 20, "second"), ScoreRecord(3, 10, "third")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     std::vector<std::string> lines = Lines(ReadAll(path));
@@ -191,7 +184,7 @@ TEST_F(ScoreFile, CorruptLinesAreSkippedAndTheOthersSurvive) {
 }
 
 TEST_F(ScoreFile, CorruptLoginLineGivesXXX) {
-    ScoreList = {Record(1, 30, "first")};
+    ScoreList = {ScoreRecord(1, 30, "first")};
     OnlineUser = "u";
     OnlinePassword = "p";
     ScoreFilePath = path.string();
@@ -208,7 +201,7 @@ TEST_F(ScoreFile, CorruptLoginLineGivesXXX) {
 }
 
 TEST_F(ScoreFile, MissingFileLeavesListAndLogin) {
-    ScoreList = {Record(1, 1, "here")};
+    ScoreList = {ScoreRecord(1, 1, "here")};
     OnlineUser = "kept";
     LoadScores(path.string());
     EXPECT_EQ(ScoreList.size(), 1u);
@@ -217,7 +210,7 @@ TEST_F(ScoreFile, MissingFileLeavesListAndLogin) {
 }
 
 TEST_F(ScoreFile, HostileFilesLoadWhatIsValidAndItSurvivesTheNextSave) {
-    ScoreList = {Record(11, 50, "alpha"), Record(22, 40, "beta")};
+    ScoreList = {ScoreRecord(11, 50, "alpha"), ScoreRecord(22, 40, "beta")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     const std::vector<std::string> good = Lines(ReadAll(path));
@@ -257,7 +250,7 @@ TEST_F(ScoreFile, HostileFilesLoadWhatIsValidAndItSurvivesTheNextSave) {
 }
 
 TEST_F(ScoreFile, OversizedFileIsReadUpToItsLimit) {
-    ScoreList = {Record(11, 50, "alpha")};
+    ScoreList = {ScoreRecord(11, 50, "alpha")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     const std::string bytes = ReadAll(path);
@@ -273,13 +266,13 @@ TEST_F(ScoreFile, OversizedFileIsReadUpToItsLimit) {
 }
 
 TEST_F(ScoreFile, FailedSaveKeepsTheOldFileAndLogsOneLine) {
-    ScoreList = {Record(1, 1, "safe")};
+    ScoreList = {ScoreRecord(1, 1, "safe")};
     ScoreFilePath = path.string();
     ASSERT_TRUE(SaveScores());
     const std::string before = ReadAll(path);
     // The temporary cannot be made: a folder stands where it would go.
     std::filesystem::create_directory(path.string() + ".tmp");
-    ScoreList.push_front(Record(2, 2, "lost"));
+    ScoreList.push_front(ScoreRecord(2, 2, "lost"));
     EXPECT_FALSE(SaveScores());
     EXPECT_EQ(ReadAll(path), before);
     CloseLog();

@@ -18,15 +18,7 @@ namespace {
 
 using L = ScoreTableLayout;
 using test::Recorded;
-
-Scores Record(int64_t score, int64_t timestamp, const std::string& name, int mode = 1) {
-    Scores r;
-    r.Score = score;
-    r.Timestamp = timestamp;
-    r.Name = name;
-    r.GameMode = mode;
-    return r;
-}
+using test::ScoreRecord;
 
 std::vector<int64_t> RankedScores() {
     std::vector<int64_t> out;
@@ -54,7 +46,7 @@ protected:
     template <typename F>
     void Fill(int n, F scoreOf) {
         ScoreList.clear();
-        for (int i = 0; i < n; ++i) ScoreList.push_back(Record(scoreOf(i), 10000 - i, "p" + std::to_string(i)));
+        for (int i = 0; i < n; ++i) ScoreList.push_back(ScoreRecord(scoreOf(i), 10000 - i, "p" + std::to_string(i), 1));
     }
     // One drawn call with the pointer at (x, y), clicking or not.
     int64_t DrawnCall(int x, int y, bool click, int left = 100, int width = 415) {
@@ -69,7 +61,7 @@ protected:
 };
 
 TEST_F(ScoreTable, EqualScoresRankNewerFirst) {
-    ScoreList = {Record(50, 30, "newer"), Record(70, 20, "best"), Record(50, 10, "older")};
+    ScoreList = {ScoreRecord(50, 30, "newer", 1), ScoreRecord(70, 20, "best", 1), ScoreRecord(50, 10, "older", 1)};
     EXPECT_EQ(DrawScoreTable(0, 415, 1, 0, 0, 0), 70);
     EXPECT_EQ(TableSlots[1]->Name, "best");
     EXPECT_EQ(TableSlots[2]->Name, "newer");
@@ -79,24 +71,25 @@ TEST_F(ScoreTable, EqualScoresRankNewerFirst) {
 }
 
 TEST_F(ScoreTable, OnlyTheTablesKeyIsRanked) {
-    ScoreList = {Record(900, 9, "other mode", 2), Record(10, 8, "mine"), Record(800, 7, "online", ~1)};
-    Scores otherLevel = Record(700, 6, "level 3");
+    ScoreList = {ScoreRecord(900, 9, "other mode", 2), ScoreRecord(10, 8, "mine", 1),
+                 ScoreRecord(800, 7, "online", ~1)};
+    Scores otherLevel = ScoreRecord(700, 6, "level 3", 1);
     otherLevel.Level = 3;
-    Scores otherFlags = Record(600, 5, "flags 4");
+    Scores otherFlags = ScoreRecord(600, 5, "flags 4", 1);
     otherFlags.GameFlags = 4;
     ScoreList.push_back(otherLevel);
     ScoreList.push_back(otherFlags);
     EXPECT_EQ(DrawScoreTable(0, 415, 1, 0, 0, 0), 10);
     EXPECT_EQ(RankedScores(), std::vector<int64_t>{10});
     // Online keys are negative: they leave TableBest alone.
-    OnlineList = {Record(5, 1, "far", ~1), Record(8, 2, "away", ~1)};
+    OnlineList = {ScoreRecord(5, 1, "far", ~1), ScoreRecord(8, 2, "away", ~1)};
     EXPECT_EQ(DrawOnlineScoreTable(0, 415, ~1, 0, 0, 0), 8);
     EXPECT_EQ(TableBest->Name, "mine");
     EXPECT_EQ(TableSlots[1]->Name, "away");
 }
 
 TEST_F(ScoreTable, EmptyTableReturnsZeroAndHasNoBest) {
-    ScoreList = {Record(50, 1, "elsewhere", 0)};
+    ScoreList = {ScoreRecord(50, 1, "elsewhere", 0)};
     TableBest = &ScoreList.front();
     EXPECT_EQ(DrawnCall(0, 0, false), 0);
     EXPECT_EQ(TableBest, nullptr);
@@ -124,7 +117,7 @@ TEST_F(ScoreTable, DrawnCallKeeps25BestAnd50Newest) {
     // Newest first: of the ten oldest (50-59), 50-54 are among the 25 best
     // and 55-59 are not; the 50 newest stay whatever they scored.
     Fill(60, [](int i) { return i >= 55 ? 0 : i >= 50 ? 5000 + i : (i % 2 ? 100 + i : 2); });
-    ScoreList.push_back(Record(1, 1, "other table", 2));
+    ScoreList.push_back(ScoreRecord(1, 1, "other table", 2));
     std::vector<std::string> debug;
     g_debugCapture = &debug;
     DrawScoreTable(0, 415, 1, 0, 0, 0);
@@ -157,7 +150,7 @@ TEST_F(ScoreTable, RankedRowsShowCutNamesAndTwelveDigits) {
     EXPECT_EQ(TwelveDigits(1234), "000000001234");
     EXPECT_EQ(TwelveDigits(0), "000000000000");
     EXPECT_EQ(TwelveDigits(1234567890123LL), "234567890123");
-    ScoreList = {Record(1234, 2, "A name that is much longer than twenty-four"), Record(77, 1, "Bo")};
+    ScoreList = {ScoreRecord(1234, 2, "A name that is much longer than twenty-four", 1), ScoreRecord(77, 1, "Bo", 1)};
     DrawnCall(0, 0, false);
     EXPECT_TRUE(Drew("000000001234"));
     EXPECT_TRUE(Drew("000000000077"));
@@ -181,10 +174,10 @@ TEST_F(ScoreTable, RankedRowsShowCutNamesAndTwelveDigits) {
 }
 
 TEST_F(ScoreTable, ClickingARowPicksItAndShowsItsDetails) {
-    Scores r = Record(4321, TimestampOf(2026, 12, 15, 9, 5, 7), "Picked");
+    Scores r = ScoreRecord(4321, TimestampOf(2026, 12, 15, 9, 5, 7), "Picked", 1);
     r.Badges = 0b101;  // badges 1 and 3
     r.Best[30] = 1;
-    ScoreList = {Record(9000, TimestampOf(2026, 12, 16, 0, 0, 0), "Top"), r};
+    ScoreList = {ScoreRecord(9000, TimestampOf(2026, 12, 16, 0, 0, 0), "Top", 1), r};
     const int row2 = L::ListTop + L::ListRow + L::ListRow / 2;
     DrawnCall(150, row2, false);
     EXPECT_EQ(PickedRecord, nullptr) << "hovering picks nothing";

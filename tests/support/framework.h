@@ -26,6 +26,7 @@
 #include "render/draw_record.h"
 #include "render/services.h"
 #include "render/widgets.h"
+#include "scores/score_state.h"
 
 namespace wf::test {
 
@@ -42,6 +43,16 @@ inline ::testing::AssertionResult StartHeadless(const std::string& script = "", 
     if (!plat::Start(o)) return ::testing::AssertionFailure() << plat::LastError();
     ResetAll();
     return ::testing::AssertionSuccess();
+}
+
+// A score record with the fields score tests vary; the rest as a new record.
+inline Scores ScoreRecord(int64_t score, int64_t timestamp, const std::string& name, int mode = 0) {
+    Scores r;
+    r.Score = score;
+    r.Timestamp = timestamp;
+    r.Name = name;
+    r.GameMode = mode;
+    return r;
 }
 
 // A headless screen for tests that draw or run frames: a fresh machine that
