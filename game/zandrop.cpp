@@ -195,6 +195,7 @@ void GameFrame(const PlayerInput& input) {
     }
     // Two pet crates can leave in one frame: from 2 straight to 4 still ends it.
     if (PetsShipped >= 3) GameOver = 1;
+    if (wf::KeyPresses(TestNoticeKey) > 0) wf::ShowNotice("This is a Test Comment", 1);
 }
 
 void DrawGameOver() {
@@ -209,7 +210,6 @@ void PlayGame() {
     StartGame();
     while (GameOver == 0) {
         GameFrame(ReadPlayerInput());
-        if (wf::KeyPresses(TestNoticeKey) > 0) wf::ShowNotice("This is a Test Comment", 1);
         if (wf::EndFrame(0) == 99) GameOver = 99;
         if (GameOver != 0) DrawGameOver();
     }

@@ -21,8 +21,9 @@ void PlayGame();
 
 // Set-up of a game: seeds Rand/Rnd from the clock and resets every object.
 void StartGame();
-// Steps 1 to 14 of a frame: every object's step, the display and the end
-// conditions (GameOver 1 on a hammered TNT crate or the third pet shipped).
+// A frame up to its EndFrame: every object's step, the display, the end
+// conditions (GameOver 1 on a hammered TNT crate or the third pet shipped)
+// and the test notice on the digit 1.
 void GameFrame(const PlayerInput& input);
 // The heads-up display: counters in boxes over the factory.
 void DrawHud();

@@ -402,5 +402,37 @@ TEST(PauseAfterAGame, LastsOneAndAHalfSecondsUnlessTheProgramIsAskedToEnd) {
     wf::plat::Stop();
 }
 
+// The same seeded game twice, once with the digit 1 tapped: the notice shows
+// and the factory ends in exactly the same state.
+class TestNotice : public wf::test::HeadlessScreen {
+protected:
+    std::string Play(const std::string& script, int& notices) {
+        EXPECT_TRUE(OpenScreen(script));
+        wf::Difficulty = 1;
+        StartGame();
+        for (int frame = 1; frame <= 150; ++frame) {
+            RunTo(frame * 16);
+            GameFrame(PlayerInput{});
+        }
+        notices = 0;
+        for (const wf::Notice& n : wf::NoticeList) notices += n.txt == "This is a Test Comment" && n.c == 1;
+        std::string state = std::to_string(CraneX) + "," + std::to_string(CraneY) + "," +
+                            std::to_string(SpawnTimer) + "," + std::to_string(PlayerX) + ";";
+        for (const Crate& c : CrateList) state += std::to_string(c.x) + "," + std::to_string(c.y) + ";";
+        HeadlessScreen::TearDown();
+        return state;
+    }
+};
+
+TEST_F(TestNotice, TheDigitOneShowsTheTestNoticeWithoutTouchingPlay) {
+    int tapped = 0, untouched = 0;
+    const std::string withKey = Play("500 press 49\n", tapped);
+    const std::string without = Play("", untouched);
+    EXPECT_EQ(tapped, 1);
+    EXPECT_EQ(untouched, 0);
+    EXPECT_EQ(withKey, without);
+    EXPECT_NE(without.find(';'), without.size() - 1) << "no crate had arrived to compare";
+}
+
 }  // namespace
 }  // namespace zandrop
