@@ -184,6 +184,28 @@ TEST_F(ScoreService, RefusesAnAddressAfterTooManyFailedLogins) {
     EXPECT_NE(Table(0).find("<HEAD>"), std::string::npos);
 }
 
+// Behind a proxy on loopback, each player's own address (X-Real-IP) counts its
+// failed logins; without --behind-proxy the header is the client's word and
+// is ignored, so every request counts against the one loopback address.
+TEST_F(ScoreService, FailedLoginsCountPerForwardedAddressOnlyBehindAProxy) {
+    auto loginFrom = [&](const std::string& address, const std::string& password) {
+        std::string bytes = GameRequestBytes(LoginPath(LoginPayload("victim", password, key)));
+        bytes.insert(bytes.find("\n") + 1, "X-Real-IP: " + address + "\n");
+        return GameBody(GameAnswerText(Exchange(server.port(), bytes)));
+    };
+    for (const bool proxied : {true, false}) {
+        SCOPED_TRACE(proxied ? "behind a proxy" : "direct");
+        server.Stop();
+        std::vector<std::string> args = {"--failed-login-limit", "2"};
+        if (proxied) args.push_back("--behind-proxy");
+        StartServer(args);
+        ASSERT_TRUE(LoginSucceeded(loginFrom("203.0.113.1", "secret")));
+        for (int i = 0; i < 2; ++i) loginFrom("203.0.113.1", "guess");
+        EXPECT_FALSE(LoginSucceeded(loginFrom("203.0.113.1", "secret")));
+        EXPECT_EQ(LoginSucceeded(loginFrom("203.0.113.2", "secret")), proxied);
+    }
+}
+
 TEST(ScoreServiceIpv6, ListensOnIpv6Loopback) {
     const int probe = socket(AF_INET6, SOCK_STREAM, 0);
     sockaddr_in6 a{};
