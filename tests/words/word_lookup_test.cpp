@@ -290,6 +290,9 @@ size_t AddressSpaceBytes() {
 // However many "*", the lookup keeps within a few tens of megabytes: the
 // expansions are taken a batch at a time and the list stops at its limit.
 TEST_F(WordLookupFullBank, ManyStarsStayWithinBoundedMemory) {
+    // A child re-run from the start: memory that earlier tests in the same
+    // program left mapped would otherwise count as headroom.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             rlimit limit{};
@@ -308,6 +311,9 @@ TEST_F(WordLookupFullBank, ManyStarsStayWithinBoundedMemory) {
 // Where even the bounded list does not fit, the lookup gives an empty list
 // and says why instead of ending the program.
 TEST_F(WordLookupFullBank, FindsThatDoNotFitInMemoryGiveAnEmptyList) {
+    // A child re-run from the start: memory that earlier tests in the same
+    // program left mapped would otherwise count as headroom.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             rlimit limit{};
