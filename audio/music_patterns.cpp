@@ -2,10 +2,10 @@
 // how a pattern file's lines become sections, stretch modes and patterns,
 // and the note keys' playback-rate factors.
 #include <algorithm>
-#include <cctype>
 
 #include "audio/music.h"
 #include "core/log.h"
+#include "core/text.h"
 
 namespace wf {
 
@@ -23,15 +23,6 @@ void LoadInto(int slot, const std::string& path) {
     MusicSamples[slot] = plat::LoadSound(path, 0);
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trim(std::string_view line) {
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-    return line;
-}
-
-char Upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -48,8 +39,9 @@ int HeaderSection(std::string_view line) {
     }
     std::string name;
     for (char c : line) {
-        if (c != ']') name += Upper(c);
+        if (c != ']') name += c;
     }
+    name = UpperText(name);
     for (int s = 0; s < MusicSections; ++s) {
         if (name == kHeaders[s]) return s;
     }
@@ -59,8 +51,7 @@ int HeaderSection(std::string_view line) {
 // The later test wins: "RANDOM+" cannot end in "RANDOM", so the order only
 // matters for lines no mode ends with.
 void ApplyStretch(std::string_view line, int section) {
-    std::string upper(line.size() > 16 ? line.substr(line.size() - 16) : line);
-    for (char& c : upper) c = Upper(c);
+    const std::string upper = UpperText(std::string(line.size() > 16 ? line.substr(line.size() - 16) : line));
     if (EndsWith(upper, "FALSE")) StretchMode[section] = 0;
     if (EndsWith(upper, "RANDOM")) StretchMode[section] = 1;
     if (EndsWith(upper, "RANDOM+")) StretchMode[section] = 2;
@@ -109,7 +100,7 @@ void ParsePatterns(std::string_view text) {
         const size_t end = text.find('\n');
         std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const std::string_view line = Trim(raw);
+        const std::string_view line = TrimView(raw);
         if (line.empty()) continue;
 
         if (line.front() == '[') {
@@ -118,9 +109,7 @@ void ParsePatterns(std::string_view text) {
         }
         if (section < 0) continue;
         if (line.size() >= 7) {
-            std::string head(line.substr(0, 7));
-            for (char& c : head) c = Upper(c);
-            if (head == "STRETCH") ApplyStretch(line, section);
+            if (UpperText(std::string(line.substr(0, 7))) == "STRETCH") ApplyStretch(line, section);
         }
         if (line.front() == '"' && PatternCount[section] < PatternsPerSection) {
             std::string& pattern = PatternTable[section * 1000 + PatternCount[section] + 1];

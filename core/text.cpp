@@ -10,13 +10,13 @@ std::string ThreeDigits(int n) {
     return digits.substr(digits.size() - 3);
 }
 
-std::string TrimText(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-    return text.substr(first, last - first);
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    return text;
 }
+
+std::string TrimText(const std::string& text) { return std::string(TrimView(text)); }
 
 std::string UpperText(const std::string& text) {
     std::string out = text;

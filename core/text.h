@@ -25,8 +25,10 @@ int32_t TextToInt(const std::string& text);
 // Absolute value that saturates: the most negative int gives INT32_MAX.
 int32_t AbsInt(int32_t value);
 
-// Copy of the text without leading and trailing characters of code 32 or less.
+// The text without leading and trailing characters of code 32 or less: as a
+// copy, or as a view into the same characters.
 std::string TrimText(const std::string& text);
+std::string_view TrimView(std::string_view text);
 std::string UpperText(const std::string& text);
 
 // Visits the lines of a text the way the program's text files store them:

@@ -44,8 +44,7 @@ WordListPacking PackWordList(std::string_view listText) {
     WordListPacking result;
     ForEachLine(listText, [&](std::string_view line, int lineNumber) {
 
-        while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
-        while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+        line = TrimView(line);
         if (line.size() < 2 || line.size() > size_t(kWordMaxLetters)) return true;
 
         if (result.records == kWordBankRecords) {

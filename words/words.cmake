@@ -12,7 +12,7 @@ file(MAKE_DIRECTORY ${WORDS_GEN_DIR})
 add_executable(wordbank-builder
   words/wordbank_builder_main.cpp words/word_bank.cpp words/word_build.cpp)
 target_include_directories(wordbank-builder PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(wordbank-builder PRIVATE PkgConfig::ZLIB)
+target_link_libraries(wordbank-builder PRIVATE wf_core PkgConfig::ZLIB)
 set_target_properties(wordbank-builder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WORDS_GEN_DIR})
 
 add_custom_command(
