@@ -44,6 +44,7 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
 	@echo "== bench/idle_title.sh"; bash tests/xvfb-run.sh bash bench/idle_title.sh $(BUILD)/dist
 	@echo "== bench/startup.sh"; bash tests/xvfb-run.sh bash bench/startup.sh $(BUILD)/dist
+	@echo "== bench/sprite_instructions.sh"; bash tests/xvfb-run.sh bash bench/sprite_instructions.sh $(BUILD)
 	@echo "== a minute of the game in a real window"; WF_FPS_FLOOR=55 bash tests/scripts/game_window.sh $(BUILD)/dist $(CURDIR)
 
 # Every parser's libFuzzer harness (tests/fuzz) under AddressSanitizer and

@@ -30,6 +30,7 @@ namespace wf::plat {
     bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);                 \
     void CopyToTexture(TextureId texture, int x, int y, int width, int height);           \
     void WindowPixelSize(int& width, int& height);                                        \
+    uint64_t RepeatedFrames();                                                            \
     int PollEvents(std::vector<Event>& out);                                              \
     void WarpPointer(float x, float y);                                                   \
     int JoystickCount();                                                                  \

@@ -113,6 +113,7 @@ void Present(bool vsync) { WF_FORWARD(Present(vsync), void()); }
 
 bool ReadPixels(int x, int y, int w, int h, uint32_t* rgba) { WF_FORWARD(ReadPixels(x, y, w, h, rgba), false); }
 void CopyToTexture(TextureId t, int x, int y, int w, int h) { WF_FORWARD(CopyToTexture(t, x, y, w, h), void()); }
+uint64_t RepeatedFrames() { WF_FORWARD(RepeatedFrames(), 0); }
 void WindowPixelSize(int& w, int& h) {
     w = h = 0;
     WF_FORWARD(WindowPixelSize(w, h), void());

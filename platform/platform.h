@@ -91,6 +91,11 @@ bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
 void CopyToTexture(TextureId texture, int x, int y, int width, int height);
 // Size of the drawable area in window pixels.
 void WindowPixelSize(int& width, int& height);
+// Presents that left the window as it was, because the frame drew exactly
+// what was already on screen (same steps, same vertices, no texture changed
+// since); counted from the window's opening. The headless back end has no
+// screen to keep and counts none.
+uint64_t RepeatedFrames();
 
 // -------------------------------------------------------------------- input
 

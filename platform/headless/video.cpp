@@ -105,6 +105,8 @@ bool ReadPixels(int, int, int width, int height, uint32_t* rgba) {
 
 void CopyToTexture(TextureId, int, int, int, int) {}
 
+uint64_t RepeatedFrames() { return 0; }
+
 void WindowPixelSize(int& width, int& height) {
     width = g.width;
     height = g.height;

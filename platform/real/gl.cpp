@@ -98,6 +98,23 @@ static_assert(kIndexQuads * 4 <= 65536);
 // Less room than this left in a segment: QuadSpace moves on to the next one
 // rather than hand out a sliver that would cut a batch into many draws.
 constexpr int kMinQuadSpace = 256;
+// A frame that repeats the one on screen is not drawn again: an idle menu
+// would otherwise have the driver fill and present every pixel 60 times a
+// second for nothing. Frames of more quads than this are always drawn, as
+// keeping a copy to compare with would cost more than it could save.
+constexpr int kRepeatCheckQuads = 768;
+
+// One step of a frame kept back until Present decides whether to send it.
+struct FrameOp {
+    int at = 0, quads = 0;  // quads == 0: a clear to `clear`
+    GLuint name = 0;
+    int blend = 0;
+    uint32_t clear = 0;
+};
+
+bool operator==(const FrameOp& a, const FrameOp& b) {
+    return a.quads == b.quads && a.name == b.name && a.blend == b.blend && a.clear == b.clear;
+}
 
 struct GlState {
     bool ready = false;
@@ -112,6 +129,18 @@ struct GlState {
     GLuint bound = 0;
     int viewW = 0, viewH = 0;
     int maxTexture = 0;
+    float projW = 0, projH = 0;
+
+    // This frame's steps not yet sent (only with the persistent ring, whose
+    // vertices can be read back to compare), and the frame on screen.
+    std::vector<FrameOp> pending;
+    int pendingQuads = 0;
+    int frameStart = -1;     // ring position of the first quad kept back
+    bool frameSent = false;  // part of this frame has gone to the driver
+    bool shownKnown = false; // shownOps and shownVertices are what is on screen
+    std::vector<FrameOp> shownOps;
+    std::vector<Vertex> shownVertices;
+    uint64_t repeatsDropped = 0;
 };
 
 GlState g;
@@ -258,10 +287,13 @@ void WaitFence(GLsync& fence) {
     fence = nullptr;
 }
 
+void SendPending();
+
 // Room for `n` quads (n <= kSegmentQuads) in the ring; returns the first quad.
 int Reserve(int n) {
     if (g.persistent) {
         if (g.ringPos + n > (g.segment + 1) * kSegmentQuads) {
+            SendPending();  // the fence must come after every draw of this segment
             const int next = (g.segment + 1) % kSegments;
             if (g.fences[g.segment]) g.f.DeleteSync(g.fences[g.segment]);
             g.fences[g.segment] = g.f.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -339,6 +371,73 @@ void Bind(GLuint name) {
     g.bound = name;
 }
 
+const Vertex* RingQuads(int at) { return reinterpret_cast<const Vertex*>(g.mapped + size_t(at) * kQuadBytes); }
+
+void SendOp(const FrameOp& op) {
+    if (op.quads == 0) {
+        g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        g.f.ClearColor(float(op.clear & 255) / 255.0f, float(op.clear >> 8 & 255) / 255.0f,
+                       float(op.clear >> 16 & 255) / 255.0f, 1.0f);
+        g.f.Clear(GL_COLOR_BUFFER_BIT);
+        g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        return;
+    }
+    ApplyBlend(op.blend);
+    Bind(op.name);
+    DrawRingQuads(op.at, op.quads);
+}
+
+// Whatever comes next depends on the frame so far having been drawn.
+void SendPending() {
+    if (g.pending.empty()) return;
+    for (const FrameOp& op : g.pending) SendOp(op);
+    g.pending.clear();
+    g.pendingQuads = 0;
+    g.frameStart = -1;
+    g.frameSent = true;
+}
+
+// What is on screen no longer matches what drawing the kept frame again
+// would give (a texture changed, the window was uncovered).
+void ForgetShown() {
+    g.shownKnown = false;
+    g.shownOps.clear();
+    g.shownVertices.clear();
+}
+
+void Record(const FrameOp& op) {
+    if (g.frameSent || !g.persistent) {
+        SendOp(op);
+        g.frameSent = true;
+        return;
+    }
+    if (op.quads > 0 && g.frameStart < 0) g.frameStart = op.at;
+    g.pending.push_back(op);
+    g.pendingQuads += op.quads;
+    if (g.pendingQuads > kRepeatCheckQuads) SendPending();
+}
+
+bool RepeatsShown() {
+    if (g.frameSent || !g.shownKnown || g.pending != g.shownOps) return false;
+    const Vertex* shown = g.shownVertices.data();
+    for (const FrameOp& op : g.pending) {
+        const size_t bytes = size_t(op.quads) * kQuadBytes;
+        if (bytes && std::memcmp(RingQuads(op.at), shown, bytes) != 0) return false;
+        shown += op.quads * 4;
+    }
+    return true;
+}
+
+void RememberShown() {
+    g.shownOps = g.pending;
+    g.shownVertices.clear();
+    for (const FrameOp& op : g.pending) {
+        const Vertex* v = RingQuads(op.at);
+        g.shownVertices.insert(g.shownVertices.end(), v, v + op.quads * 4);
+    }
+    g.shownKnown = true;
+}
+
 }  // namespace
 
 bool Init(std::string& error) {
@@ -405,6 +504,8 @@ bool Ready() { return g.ready; }
 
 void SetViewport(int width, int height) {
     if (!g.ready) return;
+    SendPending();
+    ForgetShown();
     g.viewW = width;
     g.viewH = height;
     g.f.Viewport(0, 0, width, height);
@@ -412,6 +513,11 @@ void SetViewport(int width, int height) {
 
 void SetLogicalSize(float width, float height) {
     if (!g.ready || width <= 0 || height <= 0) return;
+    if (width == g.projW && height == g.projH) return;
+    SendPending();
+    ForgetShown();
+    g.projW = width;
+    g.projH = height;
     g.f.Uniform4f(g.uProj, 2.0f / width, -2.0f / height, -1.0f, 1.0f);
 }
 
@@ -438,6 +544,8 @@ TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear
 void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba) {
     const GLuint name = NameOf(texture);
     if (!g.ready || !name || !rgba || width <= 0 || height <= 0) return;
+    SendPending();
+    ForgetShown();
     Bind(name);
     g.f.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     g.f.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -446,6 +554,8 @@ void UpdateTexture(TextureId texture, int x, int y, int width, int height, const
 void DestroyTexture(TextureId texture) {
     const GLuint name = NameOf(texture);
     if (!g.ready || !name || name == g.white) return;
+    SendPending();
+    ForgetShown();  // its name may be handed out again
     if (g.bound == name) g.bound = 0;
     g.f.DeleteTextures(1, &name);
 }
@@ -454,13 +564,12 @@ void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend) 
     if (!g.ready || !vertices || quads <= 0) return;
     const GLuint name = texture ? NameOf(texture) : g.white;
     if (!name) return;  // a texture of a closed display
-    ApplyBlend(BlendFor(blend, name, vertices, quads));
-    Bind(name);
+    blend = BlendFor(blend, name, vertices, quads);
     while (quads > 0) {
         const int n = std::min(quads, kSegmentQuads);
         const int at = Reserve(n);
         Upload(at, vertices, n);
-        DrawRingQuads(at, n);
+        Record(FrameOp{at, n, name, blend, 0});
         vertices += n * 4;
         quads -= n;
     }
@@ -488,21 +597,43 @@ void DrawWrittenQuads(int quads, TextureId texture, int blend) {
     const int at = g.ringPos;
     g.ringPos += quads;  // the space is used even when the texture is stale
     if (!name) return;
-    ApplyBlend(BlendFor(blend, name, reinterpret_cast<const Vertex*>(g.mapped + size_t(at) * kQuadBytes), quads));
-    Bind(name);
-    DrawRingQuads(at, quads);
+    Record(FrameOp{at, quads, name, BlendFor(blend, name, RingQuads(at), quads), 0});
 }
 
 void Clear(int r, int g_, int b) {
     if (!g.ready) return;
-    g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    g.f.ClearColor(float(r) / 255.0f, float(g_) / 255.0f, float(b) / 255.0f, 1.0f);
-    g.f.Clear(GL_COLOR_BUFFER_BIT);
-    g.f.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    const uint32_t rgb = uint32_t(std::clamp(r, 0, 255)) | uint32_t(std::clamp(g_, 0, 255)) << 8 |
+                         uint32_t(std::clamp(b, 0, 255)) << 16;
+    Record(FrameOp{0, 0, 0, 0, rgb});
 }
+
+bool FinishFrame() {
+    if (!g.ready) return true;
+    if (RepeatsShown()) {
+        // Nothing was sent: the vertices' ring space is free again.
+        if (g.frameStart >= 0) g.ringPos = g.frameStart;
+        g.pending.clear();
+        g.pendingQuads = 0;
+        g.frameStart = -1;
+        ++g.repeatsDropped;
+        return false;
+    }
+    if (g.frameSent || !g.persistent) ForgetShown();
+    else RememberShown();
+    SendPending();
+    g.frameSent = false;
+    return true;
+}
+
+void RedrawNextFrame() {
+    if (g.ready) ForgetShown();
+}
+
+uint64_t RepeatedFramesDropped() { return g.repeatsDropped; }
 
 bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba) {
     if (!g.ready || !rgba || width <= 0 || height <= 0) return false;
+    SendPending();
     // Whatever lies outside the window reads as opaque black.
     std::fill(rgba, rgba + size_t(width) * size_t(height), 0xff000000u);
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -527,6 +658,8 @@ void CopyToTexture(TextureId texture, int x, int y, int width, int height) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + width, g.viewW), y1 = std::min(y + height, g.viewH);
     if (x0 >= x1 || y0 >= y1) return;
+    SendPending();
+    ForgetShown();
     g.f.BindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo);
     g.f.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     if (g.f.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {

@@ -29,6 +29,12 @@ void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);
 Vertex* QuadSpace(int& room);
 void DrawWrittenQuads(int quads, TextureId texture, int blend);
 void Clear(int r, int g, int b);
+// Ends the frame: false when it repeats the one on screen exactly and was
+// dropped, so the caller leaves the window as it is instead of swapping.
+bool FinishFrame();
+// The next frame is drawn whatever it holds (the window lost its contents).
+void RedrawNextFrame();
+uint64_t RepeatedFramesDropped();
 bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba);
 void CopyToTexture(TextureId texture, int x, int y, int width, int height);
 

@@ -231,8 +231,10 @@ void Present(bool vsync) {
         SDL_GL_SetSwapInterval(interval);  // ignored by some drivers; pacing is the caller's
         g.swapInterval = interval;
     }
-    SDL_GL_SwapWindow(g.window);
+    if (gl::FinishFrame()) SDL_GL_SwapWindow(g.window);
 }
+
+uint64_t RepeatedFrames() { return gl::RepeatedFramesDropped(); }
 
 bool ReadPixels(int x, int y, int width, int height, uint32_t* rgba) {
     return gl::ReadPixels(x, y, width, height, rgba);
@@ -256,6 +258,10 @@ int PollEvents(std::vector<Event>& out) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(Event{EventType::Close});
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && g.window) UpdateWindowSize();
+                // Uncovered or shown again: what was on screen may be gone.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    gl::RedrawNextFrame();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

@@ -55,6 +55,9 @@ protected:
 
 // The X window id of the test window, for xdotool; empty when not found.
 std::string WindowId();
+// One pixel of the test window as the X server holds it (what a player sees,
+// not the back buffer); -1s when the window cannot be read.
+Colour OnScreen(int x, int y);
 // Runs a shell command; true when it exits with 0.
 bool Shell(const std::string& command);
 
