@@ -40,7 +40,11 @@ package: configure
 	cmake --build $(BUILD) -j $(JOBS) --target package
 
 # Benchmarks that draw need a window: they all run under a private Xvfb.
+# Instruction counts come from callgrind, which only this target needs.
+BENCH_PACKAGES := valgrind
+
 bench: build
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; bash tests/xvfb-run.sh $$b; done
 	@echo "== bench/idle_title.sh"; bash tests/xvfb-run.sh bash bench/idle_title.sh $(BUILD)/dist
 	@echo "== bench/startup.sh"; bash tests/xvfb-run.sh bash bench/startup.sh $(BUILD)/dist
