@@ -66,7 +66,7 @@ namespace {
     X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                 \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                         \
-    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)                   \
+    X(PFNGLDRAWRANGEELEMENTSBASEVERTEXPROC, DrawRangeElementsBaseVertex)         \
     X(PFNGLFENCESYNCPROC, FenceSync)                                             \
     X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                   \
     X(PFNGLDELETESYNCPROC, DeleteSync)                                           \
@@ -90,11 +90,13 @@ constexpr int kSegmentQuads = 4096;
 constexpr int kSegments = 4;
 constexpr int kRingQuads = kSegmentQuads * kSegments;
 constexpr int kQuadBytes = 4 * int(sizeof(Vertex));
-// Indices for the whole ring, so a draw points into them instead of asking
-// for a base vertex (which has the driver rewrite the indices): 4 * 16384
-// vertices just fit 16 bits.
-constexpr int kIndexQuads = kRingQuads;
-static_assert(kIndexQuads * 4 <= 65536);
+// Quads per draw call. Every draw uses the same indices from 0, placed in
+// the ring by its base vertex, and names the range they cover: a software
+// driver such as llvmpipe then fetches and shades the draw's vertices in one
+// run instead of passing each index through its vertex cache, but only while
+// a draw has at most 4096 indices. That cache cost a third of the driver's
+// work per sprite.
+constexpr int kIndexQuads = 4096 / 6;
 // Less room than this left in a segment: QuadSpace moves on to the next one
 // rather than hand out a sliver that would cut a batch into many draws.
 constexpr int kMinQuadSpace = 256;
@@ -238,8 +240,11 @@ void BuildBuffers(int version) {
     g.f.GenVertexArrays(1, &g.vao);
     g.f.BindVertexArray(g.vao);
 
-    std::vector<uint16_t> indices(size_t(kIndexQuads) * 6);
-    for (int q = 0; q < kIndexQuads; ++q) {
+    // One quad more than a draw uses: llvmpipe takes its fast path only when
+    // a draw's indices end before the end of the buffer.
+    constexpr int kBufferQuads = kIndexQuads + 1;
+    std::vector<uint16_t> indices(size_t(kBufferQuads) * 6);
+    for (int q = 0; q < kBufferQuads; ++q) {
         const uint16_t v = uint16_t(q * 4);
         const uint16_t quad[6] = {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)};
         std::copy(quad, quad + 6, indices.begin() + q * 6);
@@ -325,8 +330,12 @@ void Upload(int at, const Vertex* vertices, int n) {
 }
 
 void DrawRingQuads(int at, int quads) {
-    const auto offset = reinterpret_cast<const void*>(uintptr_t(at) * 6 * sizeof(uint16_t));
-    g.f.DrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, offset, 0);
+    while (quads > 0) {
+        const int n = std::min(quads, kIndexQuads);
+        g.f.DrawRangeElementsBaseVertex(GL_TRIANGLES, 0, GLuint(n * 4 - 1), n * 6, GL_UNSIGNED_SHORT, nullptr, at * 4);
+        at += n;
+        quads -= n;
+    }
 }
 
 void ApplyBlend(int blend) {
