@@ -261,23 +261,23 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
     WriteLog("Grabbing Previous Scores");
     WriteLog("");
     plat::ChangeDir(GamePath());
-    // 13: on a real display, inflated beside the display's opening and
-    // collected before the loading is declared finished. Headless runs keep
-    // it in line: their clock advances per reading, and the timing line's
-    // reading would otherwise move every later frame of a recorded run.
-    if (plat::Active() == plat::Backend::Headless) LoadWordBankAtStartup();
-    else StartWordBankLoad();
+    // 13: headless runs inflate it here, in line: their clock advances per
+    // reading, and a reading on a worker would move every later frame of a
+    // recorded run. A real display inflates it on a worker during the
+    // splash's hold below, where it takes nothing from the window's opening
+    // and the loading, and collects it before the front end, its first user.
+    const bool inflateInHold = plat::Active() != plat::Backend::Headless;
+    if (!inflateInHold) LoadWordBankAtStartup();
     // 14-15
     uint32_t splashStart = ClockMs();
     if (!ApplyDisplayMode()) {
         std::fprintf(stderr, "zandrop: cannot open a %dx%d display: %s\n", DisplayWidth, DisplayHeight,
                      plat::LastError().c_str());
-        FinishWordBankLoad();
         CloseLog();
         plat::Stop();
         return 3;
     }
-    FinishWordBankLoad();
+    if (inflateInHold) StartWordBankLoad();
     // Loading's scratch (decoded files, the driver's compiler) is freed by
     // now; hand the pages back rather than carry them through the run.
     plat::TrimHeap();
@@ -292,6 +292,7 @@ int Main(const GameDescription& game, const LaunchOptions& options) {
         SleepMs(1);
         PumpInput();
     }
+    FinishWordBankLoad();
     Difficulty = 1;
 
     ResetFrontEnd();

@@ -2,14 +2,15 @@
 # Start-up work of the real game: from exec until the log says the engine
 # test starts (word bank, window, fonts, images and sounds; the engine test's
 # frames and the splash hold come later and are not counted). Prints the
-# wall time and the CPU time (all threads) of each of RUNS runs (default 5)
-# and their medians. Run under a display:
+# wall time and the CPU time (all threads) of each of RUNS runs (default 9)
+# and their medians (a run now and then takes half as long again on a busy
+# virtual machine; the median of 9 rides over it). Run under a display:
 #   bash tests/xvfb-run.sh bash bench/startup.sh [build/dist]
 # Each run starts in a scratch copy of the install with default settings.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 dist=$(cd "${1:-$here/build/dist}" && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 hz=$(getconf CLK_TCK)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -36,6 +36,12 @@ const EmbeddedFile kEmbeddedFiles[] = {
 struct StartupLoad {
     std::thread worker;
     uint32_t t0 = 0;
+    // A program that ends while the bank is still inflating (closed or
+    // terminated during start-up) waits for it rather than abort on a
+    // thread left running.
+    ~StartupLoad() {
+        if (worker.joinable()) worker.join();
+    }
 };
 StartupLoad g_startupLoad;
 

@@ -109,3 +109,15 @@ TEST_F(WordLoad, StreamsThatDoNotInflateLeaveAZeroBank) {
 
 }  // namespace
 }  // namespace wf
+
+// Ending the program while the bank still inflates (a window closed or a
+// termination during start-up) ends it normally, never by abort.
+TEST(WordLoadExit, AProgramEndingDuringTheInflateExitsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            wf::StartWordBankLoad();
+            std::exit(wf::WordBankLoadPending() ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
