@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up work of the real game: from exec until the log says the engine
-# test starts (word bank, window, fonts, images and sounds; the engine test's
-# frames and the splash hold come later and are not counted). Prints the
+# test starts (window, fonts, images and sounds; the engine test's frames
+# and the splash hold, where the word bank inflates, come later and are not
+# counted). Prints the
 # wall time and the CPU time (all threads) of each of RUNS runs (default 9)
 # and their medians (a run now and then takes half as long again on a busy
 # virtual machine; the median of 9 rides over it). Run under a display:
