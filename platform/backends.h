@@ -21,6 +21,7 @@ namespace wf::plat {
     TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear);    \
     void UpdateTexture(TextureId texture, int x, int y, int width, int height,            \
                        const uint32_t* rgba);                                             \
+    TextureId CreateCoverageTexture(int width, int height, const uint8_t* coverage, bool linear); \
     void DestroyTexture(TextureId texture);                                               \
     void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);      \
     Vertex* QuadSpace(int& room);                                                         \

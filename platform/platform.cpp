@@ -95,6 +95,9 @@ void SetLogicalSize(float w, float h) { WF_FORWARD(SetLogicalSize(w, h), void())
 TextureId CreateTexture(int w, int h, const uint32_t* rgba, bool linear) {
     WF_FORWARD(CreateTexture(w, h, rgba, linear), 0);
 }
+TextureId CreateCoverageTexture(int w, int h, const uint8_t* coverage, bool linear) {
+    WF_FORWARD(CreateCoverageTexture(w, h, coverage, linear), 0);
+}
 void UpdateTexture(TextureId t, int x, int y, int w, int h, const uint32_t* rgba) {
     WF_FORWARD(UpdateTexture(t, x, y, w, h, rgba), void());
 }

@@ -72,6 +72,9 @@ enum Blend : int { BLEND_MASK = 1, BLEND_SOLID = 2, BLEND_ALPHA = 3, BLEND_LIGHT
 // rgba: width*height pixels, red in the lowest byte, rows top to bottom.
 TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear);
 void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba);
+// A white texture whose alpha is `coverage`, one byte a pixel, rows top to
+// bottom: what text atlases are, in a quarter of CreateTexture's memory.
+TextureId CreateCoverageTexture(int width, int height, const uint8_t* coverage, bool linear);
 void DestroyTexture(TextureId texture);
 // Draws `quads` quads (4 vertices each, corners in order top-left, top-right,
 // bottom-right, bottom-left) with one texture and one blend mode.

@@ -34,7 +34,7 @@ struct FontGlobals {
     FT_Library library = nullptr;
     bool libraryFailed = false;
     TImageFont* defaultFont = nullptr;
-    std::vector<uint32_t> defaultAtlas;
+    std::vector<uint8_t> defaultAtlas;  // coverage
     int defaultAtlasW = 0, defaultAtlasH = 0;
     int defaultEpoch = -1;
     // Fonts loaded from files and still held, for sharing repeat loads.
@@ -120,10 +120,10 @@ FaceOwner OpenSizedFace(const unsigned char* data, size_t size, int pixels, TIma
     return owner;
 }
 
-// Renders the characters into `font` and its atlas pixels (white, with the
-// glyph's coverage as alpha). The face's bytes are only read here.
+// Renders the characters into `font` and its atlas (one coverage byte a
+// pixel, drawn as white with that alpha). The face's bytes are only read here.
 bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TImageFont& font,
-               std::vector<uint32_t>& atlas, int& atlasW, int& atlasH) {
+               std::vector<uint8_t>& atlas, int& atlasW, int& atlasH) {
     const FaceOwner faceOwner = OpenSizedFace(data, size, pixels, font);
     if (!faceOwner) return false;
     FT_Face face = faceOwner.get();
@@ -181,7 +181,7 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
         atlasW *= 2;
         if (atlasW > kMaxAtlasSide) return false;
     }
-    atlas.assign(size_t(atlasW) * size_t(atlasH), 0x00ffffffu);
+    atlas.assign(size_t(atlasW) * size_t(atlasH), 0);
     for (const GlyphBitmap& b : bitmaps) {
         Glyph& glyph = font.glyphs[b.c];
         glyph.w = b.w;
@@ -192,8 +192,7 @@ bool BuildFont(const unsigned char* data, size_t size, int pixels, int style, TI
         }
         for (int y = 0; y < b.h; ++y)
             for (int x = 0; x < b.w; ++x)
-                atlas[size_t(b.y + y) * size_t(atlasW) + size_t(b.x + x)] =
-                    0x00ffffffu | uint32_t(b.coverage[size_t(y) * size_t(b.w) + size_t(x)]) << 24;
+                atlas[size_t(b.y + y) * size_t(atlasW) + size_t(b.x + x)] = b.coverage[size_t(y) * size_t(b.w) + size_t(x)];
         glyph.uv = FrameRect{float(b.x) / float(atlasW), float(b.y) / float(atlasH), float(b.x + b.w) / float(atlasW),
                              float(b.y + b.h) / float(atlasH)};
     }
@@ -214,7 +213,7 @@ TImageFont* DefaultFont() {
     // Each display gets its own copy of the atlas; the old one went with its display.
     if (f.defaultEpoch != g_drawing.displayEpoch || f.defaultFont->atlas == 0) {
         if (f.defaultFont->atlas) plat::DestroyTexture(f.defaultFont->atlas);
-        f.defaultFont->atlas = plat::CreateTexture(f.defaultAtlasW, f.defaultAtlasH, f.defaultAtlas.data(), true);
+        f.defaultFont->atlas = plat::CreateCoverageTexture(f.defaultAtlasW, f.defaultAtlasH, f.defaultAtlas.data(), true);
         f.defaultEpoch = g_drawing.displayEpoch;
     }
     return f.defaultFont;
@@ -247,7 +246,7 @@ bool Complete(TImageFont& font) try {
     if (src.failed) return false;
     g_fonts.loadCache.clear();
     std::string bytes, why;
-    std::vector<uint32_t> atlas;
+    std::vector<uint8_t> atlas;
     int w = 0, h = 0;
     TImageFont built;
     if (!plat::ReadFile(src.where, bytes, plat::kFontFileLimit, &why)) {
@@ -263,7 +262,7 @@ bool Complete(TImageFont& font) try {
     }
     std::copy(std::begin(built.glyphs), std::end(built.glyphs), std::begin(font.glyphs));
     std::copy(std::begin(built.present), std::end(built.present), std::begin(font.present));
-    font.atlas = plat::CreateTexture(w, h, atlas.data(), true);
+    font.atlas = plat::CreateCoverageTexture(w, h, atlas.data(), true);
     src.built = true;
     return true;
 } catch (const std::bad_alloc&) {
@@ -290,13 +289,13 @@ const TImageFont* FontInUse() {
 // A font that would not fit in memory is treated like a damaged one.
 TImageFont* LoadFontFromMemory(const std::string& bytes, int size, int style) try {
     auto font = std::make_unique<TImageFont>();
-    std::vector<uint32_t> atlas;
+    std::vector<uint8_t> atlas;
     int w = 0, h = 0;
     if (!BuildFont(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), size, style, *font, atlas, w,
                    h))
         return nullptr;
     // Without a display the font can still measure; it draws once loaded on one.
-    font->atlas = plat::CreateTexture(w, h, atlas.data(), true);
+    font->atlas = plat::CreateCoverageTexture(w, h, atlas.data(), true);
     return font.release();
 } catch (const std::bad_alloc&) {
     return nullptr;

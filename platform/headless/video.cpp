@@ -89,6 +89,7 @@ void SetWindowTitle(const std::string&) {}
 void ShowSystemPointer(bool) {}
 void SetLogicalSize(float, float) {}
 TextureId CreateTexture(int, int, const uint32_t*, bool) { return g.nextTexture++; }
+TextureId CreateCoverageTexture(int, int, const uint8_t*, bool) { return g.nextTexture++; }
 void UpdateTexture(TextureId, int, int, int, int, const uint32_t*) {}
 void DestroyTexture(TextureId) {}
 void DrawQuads(const Vertex*, int, TextureId, int) {}

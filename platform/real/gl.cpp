@@ -131,6 +131,7 @@ struct GlState {
     GLuint bound = 0;
     int viewW = 0, viewH = 0;
     int maxTexture = 0;
+    bool swizzle = false;  // GL 3.3: a texture's channels can be read as others
     float projW = 0, projH = 0;
 
     // This frame's steps not yet sent (only with the persistent ring, whose
@@ -475,6 +476,9 @@ bool Init(std::string& error) {
         return false;
     }
     BuildBuffers(version);
+    // WF_GL_NO_SWIZZLE lets a test exercise the path of GL 3.0 drivers.
+    const char* noSwizzle = std::getenv("WF_GL_NO_SWIZZLE");
+    g.swizzle = version >= 33 && !(noSwizzle && *noSwizzle == '1');
     g.f.GetIntegerv(GL_MAX_TEXTURE_SIZE, &g.maxTexture);
     g.f.GenFramebuffers(1, &g.fbo);
 
@@ -530,13 +534,12 @@ void SetLogicalSize(float width, float height) {
     g.f.Uniform4f(g.uProj, 2.0f / width, -2.0f / height, -1.0f, 1.0f);
 }
 
-TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear) {
+namespace {
+
+// A texture name bound and set up for `width` x `height` pixels; 0 when the
+// size is beyond the driver.
+GLuint NewTexture(int width, int height, bool linear) {
     if (!g.ready || width <= 0 || height <= 0 || width > g.maxTexture || height > g.maxTexture) return 0;
-    std::vector<uint32_t> blank;
-    if (!rgba) {
-        blank.assign(size_t(width) * size_t(height), 0u);
-        rgba = blank.data();
-    }
     GLuint name = 0;
     g.f.GenTextures(1, &name);
     Bind(name);
@@ -545,8 +548,40 @@ TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear
     g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return name;
+}
+
+}  // namespace
+
+TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear) {
+    const GLuint name = NewTexture(width, height, linear);
+    if (!name) return 0;
+    std::vector<uint32_t> blank;
+    if (!rgba) {
+        blank.assign(size_t(width) * size_t(height), 0u);
+        rgba = blank.data();
+    }
     g.f.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     g.f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Tag(name);
+}
+
+TextureId CreateCoverageTexture(int width, int height, const uint8_t* coverage, bool linear) {
+    if (!g.ready || !coverage || width <= 0 || height <= 0) return 0;
+    if (!g.swizzle) {
+        // Without texture swizzles the one channel cannot be read as alpha.
+        std::vector<uint32_t> rgba(size_t(width) * size_t(height));
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = 0x00ffffffu | uint32_t(coverage[i]) << 24;
+        return CreateTexture(width, height, rgba.data(), linear);
+    }
+    const GLuint name = NewTexture(width, height, linear);
+    if (!name) return 0;
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    g.f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    g.f.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g.f.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
     return Tag(name);
 }
 

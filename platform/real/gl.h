@@ -23,6 +23,7 @@ void SetViewport(int width, int height);
 void SetLogicalSize(float width, float height);
 
 TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear);
+TextureId CreateCoverageTexture(int width, int height, const uint8_t* coverage, bool linear);
 void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba);
 void DestroyTexture(TextureId texture);
 void DrawQuads(const Vertex* vertices, int quads, TextureId texture, int blend);

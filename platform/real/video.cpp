@@ -213,6 +213,9 @@ void SetLogicalSize(float width, float height) {
 TextureId CreateTexture(int width, int height, const uint32_t* rgba, bool linear) {
     return gl::CreateTexture(width, height, rgba, linear);
 }
+TextureId CreateCoverageTexture(int width, int height, const uint8_t* coverage, bool linear) {
+    return gl::CreateCoverageTexture(width, height, coverage, linear);
+}
 void UpdateTexture(TextureId texture, int x, int y, int width, int height, const uint32_t* rgba) {
     gl::UpdateTexture(texture, x, y, width, height, rgba);
 }

@@ -315,3 +315,44 @@ TEST_F(Sprites, LoadedFontsDrawAndUnreadableOnesFallBackToTheDefault) {
     EXPECT_GT(b.lit, 50);
     EXPECT_LE(b.x1, 10 + MeasureText("Fallback") + 1);
 }
+
+// Text atlases hold one coverage byte a pixel, read as white with that alpha;
+// drivers without texture swizzles get them spread to four bytes instead.
+// Both must draw the same pixels: tinted, scaled and blended over colour.
+TEST_F(Sprites, TextDrawsAlikeFromOneChannelAndFourChannelAtlases) {
+    auto drawText = [] {
+        Cls();
+        Fill(40, 90, 200);
+        SetColor(255, 200, 0);
+        SetAlpha(0.75f);
+        DrawString("Quillan's Zandrop 262", 10, 20);
+        SetAlpha(1.0f);
+        SetDrawScale(2.5f, 2.5f);
+        SetColor(255, 255, 255);
+        DrawString("Ag@#", 10, 60);
+        SetDrawScale(1, 1);
+    };
+    drawText();
+    std::vector<uint32_t> oneChannel;
+    {
+        Shot s;
+        ASSERT_NE(s.pixmap(), nullptr);
+        oneChannel = s.pixmap()->pixels;
+        EXPECT_GT(LitBox(s, 0, 0, kWidth, kHeight).partial, 50) << "the text should be drawn, smoothed";
+    }
+    Flip(0);
+    setenv("WF_GL_NO_SWIZZLE", "1", 1);
+    const bool reopened = Reopen();
+    unsetenv("WF_GL_NO_SWIZZLE");
+    ASSERT_TRUE(reopened);
+    SetLogicalSize(kWidth, kHeight);
+    drawText();
+    Shot s;
+    ASSERT_NE(s.pixmap(), nullptr);
+    int differing = 0;
+    for (size_t i = 0; i < oneChannel.size(); ++i) differing += s.pixmap()->pixels[i] != oneChannel[i];
+    EXPECT_EQ(differing, 0);
+    Flip(0);
+    ASSERT_TRUE(Reopen());
+    SetLogicalSize(kWidth, kHeight);
+}
