@@ -121,7 +121,20 @@ FrameLayout LayoutFrames(int cellWidth, int cellHeight, int count, int gutter) {
     const int pitchX = cellWidth + 2 * gutter, pitchY = cellHeight + 2 * gutter;
     // Rows of at most 4096 pixels keep strips of small cells within any
     // driver's texture size; a wider single cell gets a row of its own.
-    l.columns = std::clamp(4096 / pitchX, 1, count);
+    // Within that, the column count that wastes the fewest cells in the last
+    // row, and of those the squarest (the wider on a tie): texture memory
+    // is the texture's area.
+    const int most = std::clamp(4096 / pitchX, 1, count);
+    int64_t bestArea = -1, bestSkew = 0;
+    for (int columns = 1; columns <= most; ++columns) {
+        const int64_t w = int64_t(columns) * pitchX, h = int64_t((count + columns - 1) / columns) * pitchY;
+        const int64_t area = w * h, skew = w > h ? w - h : h - w;
+        if (bestArea < 0 || area < bestArea || (area == bestArea && skew <= bestSkew)) {
+            bestArea = area;
+            bestSkew = skew;
+            l.columns = columns;
+        }
+    }
     const int rows = (count + l.columns - 1) / l.columns;
     l.textureWidth = l.columns * pitchX;
     l.textureHeight = rows * pitchY;

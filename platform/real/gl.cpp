@@ -86,7 +86,7 @@ struct GlFunctions {
 
 // The ring is cut into segments; a fence guards each one so the CPU never
 // writes over vertices the GPU has not read yet.
-constexpr int kSegmentQuads = 4096;
+constexpr int kSegmentQuads = 2048;
 constexpr int kSegments = 4;
 constexpr int kRingQuads = kSegmentQuads * kSegments;
 constexpr int kQuadBytes = 4 * int(sizeof(Vertex));

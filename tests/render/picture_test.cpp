@@ -205,11 +205,26 @@ TEST(Strips, AskingForMoreCellsThanThePictureHoldsFails) {
     EXPECT_FALSE(CutFrames(p, 0, LayoutFrames(4, 4, 1, 1), tex));
 }
 
-TEST(Strips, ManySmallCellsWrapIntoRowsWithinTheTextureLimit) {
-    const FrameLayout l = LayoutFrames(30, 10, 500, 1);
-    EXPECT_LE(l.textureWidth, 4096);
-    EXPECT_EQ(l.columns, 4096 / 32);
-    EXPECT_EQ(l.textureHeight, ((500 + l.columns - 1) / l.columns) * 12);
+// Strips wrap into rows no wider than 4096 pixels, and take no more texture
+// than their cells need: the last row is as full as it can be, the shape as
+// square as that allows.
+TEST(Strips, CellsWrapIntoTheSmallestTextureWithinTheLimit) {
+    struct Case {
+        int w, h, count, wantW, wantH;
+    };
+    const Case cases[] = {
+        {32, 32, 256, 16 * 34, 16 * 34},  // a sprite sheet: 16 x 16 cells, none spare
+        {32, 32, 32, 8 * 34, 4 * 34},     // 8 x 4 rather than one row of 32
+        {30, 10, 500, 10 * 32, 50 * 12},  // 10 x 50 cells: exactly 500, the squarest
+        {64, 64, 7, 7 * 66, 66},          // a prime count: one row, nothing spare
+        {5000, 8, 3, 5002, 3 * 10},       // cells wider than 4096 get a row each
+    };
+    for (const Case& c : cases) {
+        const FrameLayout l = LayoutFrames(c.w, c.h, c.count, 1);
+        EXPECT_EQ(l.textureWidth, c.wantW) << c.w << "x" << c.h << " x" << c.count;
+        EXPECT_EQ(l.textureHeight, c.wantH) << c.w << "x" << c.h << " x" << c.count;
+        EXPECT_GE(l.columns * (l.textureHeight / (c.h + 2)), c.count);
+    }
 }
 
 class ImagesHeadless : public ::testing::Test {
