@@ -19,6 +19,7 @@
 // sprite, then the draw): `--engine-sprites=N` measures that frame in
 // MeasuredEngineFrame the same way; its count per sprite less the plain
 // frame's is what the setters and their effect on the draw cost.
+// bench/sprite_instructions.sh runs all four counts and prints both figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
