@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real game idling on its title screen: share of one core it takes over
 # IDLE_SECONDS (default 10) and the memory it holds there, at the window size
-# its settings ask for (800x600 by default). Run under a display, e.g.
+# its settings ask for: 800x600, or SIZE (e.g. SIZE=1280x720) when the
+# display offers that mode (an X screen of that size; tests/xvfb-run.sh's is
+# 1280x1024, so 16:9 wants an Xvfb of its own). Run under a display, e.g.
 #   bash tests/xvfb-run.sh bash bench/idle_title.sh [build/dist] [screenshot.png]
 # The game starts in a scratch copy of the install, so no settings, scores
 # or log of a real install are touched. With a second argument the game's
@@ -16,6 +18,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -a "$dist/." "$scratch/"
 rm -f "$scratch/Files/Setup.ini" "$scratch/Files/Debug.txt"
+if [ -n "${SIZE:-}" ]; then
+    printf '[Graphics]\r\nFullscreen = False\r\nGFX Engine = OpenGL\r\nWidth=%s\r\nHeight=%s\r\n' \
+        "${SIZE%x*}" "${SIZE#*x}" >"$scratch/Files/Setup.ini"
+fi
 cd "$scratch" || exit 1
 ./zandrop >/dev/null 2>&1 &
 pid=$!
