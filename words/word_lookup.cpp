@@ -203,38 +203,87 @@ const LengthGroups& GroupsByLength() {
     return groups;
 }
 
-// The records of [b0, b1) that fit `test`, as indices into `out`; returns
-// how many. No branch depends on a record: a common ending such as ING fits
-// one word in sixteen, at random, which a branch would mispredict.
-uint32_t FittingRecords(const LengthGroups& groups, const PlainPattern& test, uint32_t b0, uint32_t b1,
-                        uint32_t* out) {
-    const uint32_t* c0 = groups.chunk[0].data();
-    const uint32_t* c1 = groups.chunk[1].data();
-    const uint32_t* c2 = groups.chunk[2].data();
+#if defined(__SSE2__)
+// For each set of fitting lanes of four records (bit i: record i fits), the
+// offsets of those records in order, and how many there are.
+struct PackedLanes {
+    __m128i order[16];
+    uint32_t count[16];
+};
+
+const PackedLanes kPackedLanes = [] {
+    PackedLanes t{};
+    for (int lanes = 0; lanes < 16; ++lanes) {
+        alignas(16) int order[4] = {0, 0, 0, 0};
+        int n = 0;
+        for (int lane = 0; lane < 4; ++lane)
+            if (lanes >> lane & 1) order[n++] = lane;
+        t.order[lanes] = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+        t.count[lanes] = uint32_t(n);
+    }
+    return t;
+}();
+#endif
+
+// FittingRecords over the `N` chunks that hold letters of the test (`c`,
+// `m` and `p` list those chunks' records, masks and letters).
+template <int N>
+uint32_t FittingIn(const uint32_t* const* c, const uint32_t* m, const uint32_t* p, uint32_t b0, uint32_t b1,
+                   uint32_t* out) {
     uint32_t n = 0, k = b0;
 #if defined(__SSE2__)
-    const __m128i m0 = _mm_set1_epi32(int(test.m[0])), p0 = _mm_set1_epi32(int(test.p[0]));
-    const __m128i m1 = _mm_set1_epi32(int(test.m[1])), p1 = _mm_set1_epi32(int(test.p[1]));
-    const __m128i m2 = _mm_set1_epi32(int(test.m[2])), p2 = _mm_set1_epi32(int(test.p[2]));
+    __m128i vm[N > 0 ? N : 1], vp[N > 0 ? N : 1];
+    for (int i = 0; i < N; ++i) {
+        vm[i] = _mm_set1_epi32(int(m[i]));
+        vp[i] = _mm_set1_epi32(int(p[i]));
+    }
     for (; k + 4 <= b1; k += 4) {
-        const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c0 + k));
-        const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + k));
-        const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + k));
-        const __m128i off = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_and_si128(r0, m0), p0),
-                                                      _mm_xor_si128(_mm_and_si128(r1, m1), p1)),
-                                         _mm_xor_si128(_mm_and_si128(r2, m2), p2));
-        const int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(off, _mm_setzero_si128())));
-        for (uint32_t lane = 0; lane < 4; ++lane) {
-            out[n] = k + lane;
-            n += uint32_t(lanes >> lane) & 1u;
+        __m128i off = _mm_setzero_si128();
+        for (int i = 0; i < N; ++i) {
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c[i] + k));
+            off = _mm_or_si128(off, _mm_xor_si128(_mm_and_si128(r, vm[i]), vp[i]));
         }
+        const int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(off, _mm_setzero_si128())));
+        // The fitting lanes' indices packed to the front and stored four at
+        // once: n is at most the records read before these four, so all four
+        // stores land within the block.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                         _mm_add_epi32(_mm_set1_epi32(int(k)), kPackedLanes.order[lanes]));
+        n += kPackedLanes.count[lanes];
     }
 #endif
     for (; k < b1; ++k) {
+        uint32_t off = 0;
+        for (int i = 0; i < N; ++i) off |= (c[i][k] & m[i]) ^ p[i];
         out[n] = k;
-        n += Fits(test, c0[k], c1[k], c2[k]) ? 1u : 0u;
+        n += off == 0 ? 1u : 0u;
     }
     return n;
+}
+
+// The records of [b0, b1) that fit `test`, as indices into `out`; returns
+// how many. No branch depends on a record: a common ending such as ING fits
+// one word in sixteen, at random, which a branch would mispredict. Every
+// record of a group has the group's length, so only the chunks that hold
+// letters of the test are read: mostly one of the three.
+uint32_t FittingRecords(const LengthGroups& groups, const PlainPattern& test, uint32_t b0, uint32_t b1,
+                        uint32_t* out) {
+    const uint32_t* c[3];
+    uint32_t m[3], p[3];
+    int used = 0;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        if (test.m[chunk] == 0) continue;
+        c[used] = groups.chunk[chunk].data();
+        m[used] = test.m[chunk];
+        p[used] = test.p[chunk];
+        ++used;
+    }
+    switch (used) {
+        case 0: return FittingIn<0>(c, m, p, b0, b1, out);
+        case 1: return FittingIn<1>(c, m, p, b0, b1, out);
+        case 2: return FittingIn<2>(c, m, p, b0, b1, out);
+        default: return FittingIn<3>(c, m, p, b0, b1, out);
+    }
 }
 
 // Many plain patterns over the length groups; the finds of each in bank
