@@ -20,19 +20,22 @@ for ((r = 0; r < runs; ++r)); do
     rm -rf "$scratch/run" && mkdir "$scratch/run" && cp -a "$dist/." "$scratch/run/"
     rm -f "$scratch/run/Files/Setup.ini" "$scratch/run/Files/Debug.txt"
     cd "$scratch/run" || exit 1
+    # The log is followed by one tail (woken by inotify) rather than polled
+    # by a loop of greps, whose process starts would take the CPU the game
+    # is being timed on. The game truncates the file it finds.
+    : >Files/Debug.txt
+    exec {log}< <(exec tail -F -n +1 -s 0.001 Files/Debug.txt 2>/dev/null)
+    follower=$!
     t0=$(date +%s%N)
     ./zandrop >/dev/null 2>&1 &
     pid=$!
     cpu=""
-    for ((i = 0; i < 10000; ++i)); do
-        if grep -q "Starting Engine Test" Files/Debug.txt 2>/dev/null; then
-            t1=$(date +%s%N)
-            cpu=$(awk '{print $14 + $15}' /proc/$pid/stat)
-            break
-        fi
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.002
-    done
+    if timeout 20 grep -q -m1 "Starting Engine Test" <&$log; then
+        t1=$(date +%s%N)
+        cpu=$(awk '{print $14 + $15}' /proc/$pid/stat 2>/dev/null)
+    fi
+    kill $follower 2>/dev/null
+    exec {log}<&-
     kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null
     cd "$scratch" || exit 1
     if [ -z "$cpu" ]; then echo "startup: run $r never reached the engine test" >&2; continue; fi
