@@ -17,9 +17,13 @@ done
 wid=$(xdotool search --name "Quillan's Zandrop" 2>/dev/null | head -n1)
 [ -n "$wid" ] || fail "no window appeared"
 keys() { timeout 10 xdotool windowfocus --sync "$wid" "$@" 2>/dev/null; }
+# Menus act on a key held when a frame looks, as a person's press always is;
+# xdotool's own "key" lets go after a few milliseconds, between two frames
+# about one time in four.
+tap() { keys keydown "$1" sleep 0.15 keyup "$1"; }
 
 sleep 4                                   # the splash hold and the front end's slide
-keys key z                                # start
+tap z                                     # start
 sleep 1
 keys keydown Left sleep 1 keyup Left
 for _ in $(seq 16); do
@@ -29,15 +33,15 @@ done
 kill -0 $pid 2>/dev/null || fail "zandrop ended during the game: $(cat stderr.txt)"
 keys keydown Escape sleep 0.2 keyup Escape   # pause
 sleep 1
-keys key Down
+tap Down
 sleep 0.5
-keys key space                            # Quit
+tap space                                 # Quit
 sleep 3                                   # the 1.5 s pause, then the name entry
-keys key Return
+tap Return
 sleep 2
 keys keydown Escape sleep 0.3 keyup Escape   # leave the front end
 sleep 3
-keys key b                                # leave the farewell screen
+tap b                                     # leave the farewell screen
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "zandrop did not end"
 wait $pid; rc=$?; pid=""
