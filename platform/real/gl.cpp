@@ -138,7 +138,6 @@ struct GlState {
     // vertices can be read back to compare), and the frame on screen.
     std::vector<FrameOp> pending;
     int pendingQuads = 0;
-    int frameStart = -1;     // ring position of the first quad kept back
     bool frameSent = false;  // part of this frame has gone to the driver
     bool shownKnown = false; // shownOps and shownVertices are what is on screen
     std::vector<FrameOp> shownOps;
@@ -403,7 +402,6 @@ void SendPending() {
     for (const FrameOp& op : g.pending) SendOp(op);
     g.pending.clear();
     g.pendingQuads = 0;
-    g.frameStart = -1;
     g.frameSent = true;
 }
 
@@ -421,7 +419,6 @@ void Record(const FrameOp& op) {
         g.frameSent = true;
         return;
     }
-    if (op.quads > 0 && g.frameStart < 0) g.frameStart = op.at;
     g.pending.push_back(op);
     g.pendingQuads += op.quads;
     if (g.pendingQuads > kRepeatCheckQuads) SendPending();
@@ -654,11 +651,15 @@ void Clear(int r, int g_, int b) {
 bool FinishFrame() {
     if (!g.ready) return true;
     if (RepeatsShown()) {
-        // Nothing was sent: the vertices' ring space is free again.
-        if (g.frameStart >= 0) g.ringPos = g.frameStart;
+        // Nothing was sent: the vertices' ring space, from the first quad
+        // kept back on, is free again.
+        for (const FrameOp& op : g.pending)
+            if (op.quads > 0) {
+                g.ringPos = op.at;
+                break;
+            }
         g.pending.clear();
         g.pendingQuads = 0;
-        g.frameStart = -1;
         ++g.repeatsDropped;
         return false;
     }
