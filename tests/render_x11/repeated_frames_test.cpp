@@ -31,10 +31,14 @@ const Colour kRed{255, 0, 0}, kBlack{0, 0, 0};
 
 class RepeatedFrames : public Window {
 public:
-    // A red screen with the picture drawn 8 times its size at (x, y).
+    // A red screen with the picture drawn 8 times its size at (x, y), in
+    // vertices that do not depend on the logical size.
     static void Scene(const TImage* picture, float x, float y, int blend = BLEND_ALPHA) {
         Cls();
-        Fill(255, 0, 0);
+        SetBlend(BLEND_SOLID);
+        SetColor(255, 0, 0);
+        DrawRect(0, 0, kWidth, kHeight);
+        SetColor(255, 255, 255);
         SetBlend(blend);
         SetDrawScale(8, 8);
         DrawImageFrame(picture, x, y, 0);
@@ -98,8 +102,17 @@ TEST_F(RepeatedFrames, AnyChangeToTheFrameIsDrawn) {
         {"another blend", [](const TImage* q) { RepeatedFrames::Scene(q, 100, 100, BLEND_SHADE); }, 150, 110,
          kBlack},
         {"nothing drawn but the clear", [](const TImage*) { Cls(); }, 5, 5, kBlack},
+        // The same vertices over half the logical size: all twice as large,
+        // the green quarter where the red backdrop was.
+        {"another logical size",
+         [](const TImage* q) {
+             SetLogicalSize(kWidth / 2.0f, kHeight / 2.0f);
+             RepeatedFrames::Scene(q, 100, 100);
+         },
+         300, 210, Colour{0, 255, 0}},
     };
     for (const Case& c : cases) {
+        SetLogicalSize(kWidth, kHeight);
         Scene(quad_, 100, 100);
         Flip(0);
         Scene(quad_, 100, 100);
