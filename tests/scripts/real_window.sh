@@ -3,9 +3,11 @@
 # window must open at 800x600 with its title, the log must start with the
 # banner and show the loading sequence in order, the front end must be paced
 # to at most 60 frames a second, Escape and a key on the farewell screen must end the
-# program with exit code 0, and the recorded input must replay headless.
+# program with exit code 0, the word bank must be inflated and checked (on a
+# real display it is inflated during the splash's hold), and the recorded
+# input must replay headless.
 source "$(dirname "$0")/game_copy.bash"
-./zandrop --frame-log frames.txt --record rec.txt 2>stderr.txt &
+./zandrop --frame-log frames.txt --record rec.txt --debug-channel 2>stderr.txt &
 pid=$!
 
 wid=""
@@ -55,6 +57,10 @@ for line in "Loading" "Setting Audio Driver" "Set Audio Driver" "	Requested Reso
   [ -n "$n" ] || fail "log line '$line' missing or out of order"
   at=$((at + n))
 done
+# The bank's debug lines, in order: loaded, then unzipped and the packing
+# self-test of "Banana", both written once the inflated bank is collected.
+bank=$(grep -E "^(Loaded Word List|Unzipped Word List) : Took [0-9]+ millisecs$|^48281634$" stderr.txt | cut -c1-8 | tr '\n' ' ')
+[ "$bank" = "Loaded W Unzipped 48281634 " ] || fail "the word bank's debug lines are '$bank': $(cat stderr.txt)"
 echo "engine test: $(tr -d '\r' <Files/Debug.txt | grep -E 'Main sprites|Glowy|Particles|Overwritten' | tr '\t\n' '  ')"
 
 grep -q " down 65$" rec.txt || fail "the recording holds no key press: $(cat rec.txt)"
