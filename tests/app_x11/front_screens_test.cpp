@@ -20,7 +20,7 @@ namespace {
 using Size = test::ScreenSize;
 const Size kSizes[] = {{800, 600, 1280, 960}, {1600, 900, 1600, 900}};
 
-std::string Name(const Size& s) { return test::SizeName(s); }
+using test::SizeName;
 
 // Farewell text is pale yellow, pale orange or pale cyan; the backdrop never
 // is that bright in two channels at once.
@@ -40,13 +40,13 @@ protected:
 
 TEST_F(FrontScreens, FarewellTextStaysInsideTheScreenWithoutOverlapping) {
     for (const Size& s : kSizes) {
-        SCOPED_TRACE(Name(s));
+        SCOPED_TRACE(SizeName(s));
         Open(s);
         DrawFarewell();
         FlushDrawing();
         TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
         ASSERT_NE(shot, nullptr);
-        std::printf("screen saved to %s\n", test::SaveShot(shot, "exit-" + Name(s)).c_str());
+        std::printf("screen saved to %s\n", test::SaveShot(shot, "exit-" + SizeName(s)).c_str());
         auto at = [&](int x, int y) { return shot->pixels[size_t(y) * size_t(s.width) + size_t(x)]; };
         // Nothing reaches the right edge below the title.
         int atEdge = 0;
@@ -76,7 +76,7 @@ TEST_F(FrontScreens, FarewellTextStaysInsideTheScreenWithoutOverlapping) {
 
 TEST_F(FrontScreens, OverlayRowsAreReadableAtBothSizes) {
     for (const Size& s : kSizes) {
-        SCOPED_TRACE(Name(s));
+        SCOPED_TRACE(SizeName(s));
         Open(s);
         BeginFrame(1);
         ResetDrawState();
@@ -88,7 +88,7 @@ TEST_F(FrontScreens, OverlayRowsAreReadableAtBothSizes) {
         FlushDrawing();
         TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
         ASSERT_NE(shot, nullptr);
-        std::printf("screen saved to %s\n", test::SaveShot(shot, "overlay-" + Name(s)).c_str());
+        std::printf("screen saved to %s\n", test::SaveShot(shot, "overlay-" + SizeName(s)).c_str());
         // White text on the dark backdrop in the top-left corner.
         int white = 0;
         for (int y = 0; y < s.height / 4; ++y)

@@ -23,9 +23,9 @@ namespace wf {
 namespace {
 
 using Size = test::ScreenSize;
-const Size kSizes[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
+const auto& kSizes = test::kFourThreeAndWide;
 
-std::string Name(const Size& s) { return test::SizeName(s); }
+using test::SizeName;
 
 class OnlineScreens : public test::RealScreen {
 protected:
@@ -49,7 +49,7 @@ protected:
         for (int i = 0; i < 40; ++i) FrontEndFrame();
         TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
         EXPECT_NE(shot, nullptr);
-        if (shot) std::printf("screen saved to %s\n", test::SaveShot(shot, "online-" + label + "-" + Name(s)).c_str());
+        if (shot) std::printf("screen saved to %s\n", test::SaveShot(shot, "online-" + label + "-" + SizeName(s)).c_str());
         return shot;
     }
 };
@@ -73,7 +73,7 @@ TEST_F(OnlineScreens, LoggedOutWithAFailureAndLoggedInWithATable) {
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x)
                 (x >= panelLeft ? redInside : redOutside) += IsRed(At(out, x, y)) ? 1 : 0;
-        EXPECT_GT(redInside, 20) << Name(s);
+        EXPECT_GT(redInside, 20) << SizeName(s);
         FreePixmap(out);
 
         OnlineField = 0;

@@ -23,9 +23,9 @@ namespace wf {
 namespace {
 
 using Size = test::ScreenSize;
-const Size kSizes[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
+const auto& kSizes = test::kFourThreeAndWide;
 
-std::string Name(const Size& s) { return test::SizeName(s); }
+using test::SizeName;
 
 class GameScreens : public test::RealScreen {
 protected:
@@ -93,15 +93,15 @@ TEST_F(GameScreens, AGameInFullSwingShowsEveryKindOfObject) {
         ASSERT_EQ(GameOver, 0);
         TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
         ASSERT_NE(shot, nullptr);
-        std::printf("screen saved to %s\n", test::SaveShot(shot, "game-" + Name(s)).c_str());
+        std::printf("screen saved to %s\n", test::SaveShot(shot, "game-" + SizeName(s)).c_str());
         // Each belt row, the crane's load, the hero, the pet and the floor
         // crate each bring their own colours.
         for (int row : {6, 9, 12})
-            EXPECT_GT(ColoursIn(shot, s, 0, row * 32, w, 32), 6) << "belt row " << row << " at " << Name(s);
-        EXPECT_GT(ColoursIn(shot, s, CraneX - 16, CraneY + 18, 32, 32), 6) << "crane load at " << Name(s);
-        EXPECT_GT(ColoursIn(shot, s, PlayerX - 16, 800, 32, 32), 6) << "hero at " << Name(s);
-        EXPECT_GT(ColoursIn(shot, s, PetList.at(0).x - 48, 800, 64, 32), 4) << "freed pet at " << Name(s);
-        EXPECT_GT(ColoursIn(shot, s, w - 216, 800, 32, 32), 6) << "floor crate at " << Name(s);
+            EXPECT_GT(ColoursIn(shot, s, 0, row * 32, w, 32), 6) << "belt row " << row << " at " << SizeName(s);
+        EXPECT_GT(ColoursIn(shot, s, CraneX - 16, CraneY + 18, 32, 32), 6) << "crane load at " << SizeName(s);
+        EXPECT_GT(ColoursIn(shot, s, PlayerX - 16, 800, 32, 32), 6) << "hero at " << SizeName(s);
+        EXPECT_GT(ColoursIn(shot, s, PetList.at(0).x - 48, 800, 64, 32), 4) << "freed pet at " << SizeName(s);
+        EXPECT_GT(ColoursIn(shot, s, w - 216, 800, 32, 32), 6) << "floor crate at " << SizeName(s);
         EXPECT_FALSE(DebrisList.empty());
         FreePixmap(shot);
         TearDown();

@@ -21,6 +21,10 @@ struct ScreenSize {
 
 inline std::string SizeName(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
+// 4:3 and 16:9, each drawn over its own virtual size: the pair most screen
+// pictures are taken at.
+inline constexpr ScreenSize kFourThreeAndWide[] = {{800, 600, 1280, 960}, {1280, 720, 1600, 900}};
+
 class RealScreen : public ::testing::Test {
 protected:
     std::unique_ptr<ScratchGame> game;
