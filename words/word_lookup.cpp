@@ -2,8 +2,9 @@
 // plain patterns (its expansions) whose finds come out one expansion after
 // the other. Expansions are taken in order a batch at a time; each record of
 // a copy of the bank grouped by length is tested against the batch's distinct
-// expansions of its own length in one pass, and the finds are then written out in expansion order until the list
-// is full. Neither the expansions nor the finds are ever held all at once.
+// expansions of its own length in one pass, and the finds are then written
+// out in expansion order until the list is full. Neither the expansions nor
+// the finds are ever held all at once.
 #include "words/word_lookup.h"
 
 #include <algorithm>
@@ -117,7 +118,8 @@ void ScanOne(const PlainPattern& plain, std::vector<Record>& records) {
     for (uint32_t k = 0; k < kWordScanRecords; ++k) {
         if ((WordChunk(k, f) & mf) != pf) continue;
         uint32_t r0 = WordChunk(k, 0), r1 = WordChunk(k, 1), r2 = WordChunk(k, 2);
-        if (Fits(plain, r0, r1, r2) && uint32_t(PackedLength(r0, r1, r2)) == plain.length) records.push_back({{r0, r1, r2}});
+        if (Fits(plain, r0, r1, r2) && uint32_t(PackedLength(r0, r1, r2)) == plain.length)
+            records.push_back({{r0, r1, r2}});
     }
 }
 

@@ -49,7 +49,8 @@ protected:
         for (int i = 0; i < 40; ++i) FrontEndFrame();
         TPixmap* shot = GrabPixmap(0, 0, s.width, s.height);
         EXPECT_NE(shot, nullptr);
-        if (shot) std::printf("screen saved to %s\n", test::SaveShot(shot, "online-" + label + "-" + SizeName(s)).c_str());
+        if (shot)
+            std::printf("screen saved to %s\n", test::SaveShot(shot, "online-" + label + "-" + SizeName(s)).c_str());
         return shot;
     }
 };
