@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "tests/support/loopback_listener.h"
 
 using namespace wf;
 
@@ -53,27 +54,8 @@ void SendAll(int fd, const std::string& bytes) {
 class LoopbackServer {
 public:
     LoopbackServer(bool ipv6, std::function<void(int)> serve) {
-        listener_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_storage addr{};
-        socklen_t len;
-        if (ipv6) {
-            auto* a = reinterpret_cast<sockaddr_in6*>(&addr);
-            a->sin6_family = AF_INET6;
-            a->sin6_addr = in6addr_loopback;
-            len = sizeof *a;
-        } else {
-            auto* a = reinterpret_cast<sockaddr_in*>(&addr);
-            a->sin_family = AF_INET;
-            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            len = sizeof *a;
-        }
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            Shut();
-            return;
-        }
-        port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
-                           : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+        listener_ = test::ListenOnLoopback(ipv6, 4, port_);
+        if (listener_ < 0) return;
         thread_ = std::thread([this, serve] {
             pollfd p{listener_, POLLIN, 0};
             if (::poll(&p, 1, 5000) <= 0) return;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_listener.h"
+
 namespace wf::test {
 
 class ScriptedServer {
@@ -27,15 +29,8 @@ public:
                                          const std::atomic<bool>& stopping)>;
 
     explicit ScriptedServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-            ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
+        listener_ = ListenOnLoopback(false, 8, port_);
+        if (listener_ < 0) return;
         thread_ = std::thread([this] { Run(); });
     }
     ~ScriptedServer() {

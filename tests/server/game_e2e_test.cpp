@@ -15,6 +15,7 @@
 #include "scores/score_state.h"
 #include "scores/stored_scores.h"
 #include "tests/server/harness.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/program_folder.h"
 
 namespace wf {
@@ -89,15 +90,8 @@ public:
         std::string request, answer;
     };
     explicit Relay(int serverPort) : serverPort_(serverPort) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), length) != 0 ||
-            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
+        listener_ = test::ListenOnLoopback(false, 8, port_);
+        if (listener_ < 0) return;
         thread_ = std::thread([this] { Loop(); });
     }
     ~Relay() {
